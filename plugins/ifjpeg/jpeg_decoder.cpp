@@ -7,11 +7,14 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <span>
 #include <string>
 
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include "plugins/common/exif_orientation.h"
+#include "plugins/common/orientation.h"
 #include "plugins/common/spi_density.h"
 #include "plugins/common/spi_limits.h"
 
@@ -20,6 +23,7 @@ namespace ifjpeg {
 namespace {
 
 constexpr int kMarkerComment = JPEG_COM;
+constexpr int kMarkerExif = JPEG_APP0 + 1;
 constexpr unsigned kMaxSavedMarkerBytes = 0xFFFF;
 // libjpeg's own working memory (whole-image coefficient arrays of progressive pictures).
 constexpr long kMaxDecoderMemoryBytes = long(1) << 30;
@@ -128,11 +132,23 @@ struct Session {
     volatile bool outputStarted = false;
 };
 
+// The first EXIF block's orientation; as stored without one.
+spi::Orientation OrientationOf(const jpeg_decompress_struct& cinfo) {
+    for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next) {
+        if (m->marker != kMarkerExif) continue;
+        const std::span<const uint8_t> payload(m->data, m->data_length);
+        if (payload.size() >= 4 && std::memcmp(payload.data(), "Exif", 4) == 0)
+            return spi::ExifOrientation(payload);
+    }
+    return spi::Orientation::AsStored;
+}
+
 void Open(Session& s, Bytes bytes, bool keepComments) {
     jpeg_create_decompress(&s.cinfo);
     s.cinfo.mem->max_memory_to_use = kMaxDecoderMemoryBytes;
     jpeg_mem_src(&s.cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
     if (keepComments) jpeg_save_markers(&s.cinfo, kMarkerComment, kMaxSavedMarkerBytes);
+    jpeg_save_markers(&s.cinfo, kMarkerExif, kMaxSavedMarkerBytes);
     jpeg_read_header(&s.cinfo, TRUE);
     s.headerRead = true;
 }
@@ -141,29 +157,32 @@ int32_t BitsPerPixel(const jpeg_decompress_struct& cinfo) {
     return IsGrey(cinfo) ? 8 : 24;
 }
 
-// Reads the rows into the DIB; the caller has started decompression.
-int32_t ReadRows(jpeg_decompress_struct& cinfo, spi::Progress& progress, spi::DibOutput& out) {
+// Reads the rows into the DIB, turned upright; the caller has started decompression.
+int32_t ReadRows(jpeg_decompress_struct& cinfo, spi::OrientedWriter& writer,
+                 spi::Progress& progress) {
     const int32_t height = int32_t(cinfo.output_height);
     const bool ink = cinfo.out_color_space == JCS_CMYK;
     JSAMPARRAY inkRow = ink ? (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo),
                                                          JPOOL_IMAGE, cinfo.output_width * 4, 1)
                             : nullptr;
-    constexpr int kRowsPerCall = 4; // libjpeg returns up to rec_outbuf_height rows (at most 4)
+    constexpr uint32_t kRowsPerCall = 4; // libjpeg returns up to rec_outbuf_height rows (at most 4)
     JSAMPROW rows[kRowsPerCall];
     while (cinfo.output_scanline < cinfo.output_height) {
-        const int32_t y = int32_t(cinfo.output_scanline);
+        const uint32_t y = cinfo.output_scanline;
         JDIMENSION got;
         if (ink) {
             got = jpeg_read_scanlines(&cinfo, inkRow, 1);
             if (got == 1)
-                InkToBgr(inkRow[0], out.row(y), cinfo.output_width, cinfo.saw_Adobe_marker);
+                InkToBgr(inkRow[0], writer.Row(y), cinfo.output_width, cinfo.saw_Adobe_marker);
         } else {
-            const int32_t n = std::min<int32_t>(kRowsPerCall, height - y);
-            for (int32_t i = 0; i < n; ++i)
-                rows[i] = out.row(y + i);
+            const uint32_t n = std::min(kRowsPerCall, writer.RowsAtOnce(y));
+            for (uint32_t i = 0; i < n; ++i)
+                rows[i] = writer.Row(y + i);
             got = jpeg_read_scanlines(&cinfo, rows, JDIMENSION(n));
         }
         if (got == 0) return SPI_BROKEN_DATA; // cannot happen with an in-memory source
+        for (uint32_t i = 0; i < got; ++i)
+            writer.RowDone(y + i);
         if (!progress.Report(int32_t(cinfo.output_scanline), height)) return SPI_ABORTED;
     }
     return SPI_OK;
@@ -186,11 +205,21 @@ int32_t DecodeOpened(Session& s, int scaleDenominator, spi::Progress& progress,
     cinfo.scale_denom = unsigned(scaleDenominator);
     jpeg_start_decompress(&cinfo);
     s.outputStarted = true;
-    const int32_t rc = out.Allocate(int32_t(cinfo.output_width), int32_t(cinfo.output_height), bits,
-                                    bits == 8 ? 256 : 0);
+    const spi::Orientation orientation = OrientationOf(cinfo);
+    const uint32_t storedWidth = cinfo.output_width, storedHeight = cinfo.output_height;
+    const bool swap = spi::SwapsSides(orientation);
+    const int32_t rc =
+        out.Allocate(int32_t(swap ? storedHeight : storedWidth),
+                     int32_t(swap ? storedWidth : storedHeight), bits, bits == 8 ? 256 : 0);
     if (rc != SPI_OK) return rc;
     if (bits == 8) FillGreyPalette(out);
-    return ReadRows(cinfo, progress, out);
+    // The band comes from libjpeg's pool, freed with the session even after a jump.
+    const size_t bandBytes = spi::OrientedWriter::BandBytes(orientation, storedWidth, bits / 8);
+    auto* band = bandBytes ? static_cast<uint8_t*>((*cinfo.mem->alloc_large)(
+                                 reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, bandBytes))
+                           : nullptr;
+    spi::OrientedWriter writer(out, orientation, storedWidth, storedHeight, bits / 8, band);
+    return ReadRows(cinfo, writer, progress);
 }
 
 } // namespace
@@ -209,8 +238,9 @@ int32_t ReadJpegInfo(Bytes bytes, SpiPictureInfo& info) {
     int32_t rc = spi::CheckDimensions(cinfo.image_width, cinfo.image_height, BitsPerPixel(cinfo));
     if (rc == SPI_OK) {
         info = SpiPictureInfo{};
-        info.width = int32_t(cinfo.image_width);
-        info.height = int32_t(cinfo.image_height);
+        const bool swap = spi::SwapsSides(OrientationOf(cinfo));
+        info.width = int32_t(swap ? cinfo.image_height : cinfo.image_width);
+        info.height = int32_t(swap ? cinfo.image_width : cinfo.image_height);
         const spi::Density d = cinfo.saw_JFIF_marker
                                    ? spi::ReducedDensity(cinfo.X_density, cinfo.Y_density)
                                    : spi::Density{};

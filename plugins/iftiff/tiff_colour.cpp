@@ -2,6 +2,7 @@
 // reader, which handles every photometric, depth, planar layout and orientation it knows.
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "plugins/common/spi_limits.h"
 #include "plugins/iftiff/tiff_read.h"
@@ -34,7 +35,8 @@ int32_t ReadColour(const TiffStream& stream, const Layout& l, spi::Progress& pro
     // libtiff's raster holds four bytes a pixel beside the DIB.
     if (const int32_t rc = spi::CheckDimensions(l.width, l.height, kRasterBits); rc != SPI_OK)
         return rc;
-    if (const int32_t rc = out.Allocate(int32_t(l.width), int32_t(l.height), kColourBits, 0);
+    if (const int32_t rc =
+            out.Allocate(int32_t(l.uprightWidth()), int32_t(l.uprightHeight()), kColourBits, 0);
         rc != SPI_OK)
         return rc;
     // Zeroed lazily by the system: rows that libtiff cannot read stay black without the whole
@@ -42,21 +44,25 @@ int32_t ReadColour(const TiffStream& stream, const Layout& l, spi::Progress& pro
     std::unique_ptr<uint32_t, FreeDeleter> raster(
         static_cast<uint32_t*>(std::calloc(size_t(l.width) * l.height, sizeof(uint32_t))));
     if (!raster) return SPI_NO_MEMORY;
+    // Asked for the file's own orientation, libtiff leaves the rows as stored (it would only
+    // flip them, never turn the sides of orientations 5 to 8); they are turned upright below.
     // Stop at the first unreadable strip or tile: going on would repeat the last one read in
     // its place. What was read before stays.
-    if (!TIFFReadRGBAImageOriented(tif, l.width, l.height, raster.get(), ORIENTATION_BOTLEFT, 1) &&
+    if (!TIFFReadRGBAImageOriented(tif, l.width, l.height, raster.get(), int(l.orientation), 1) &&
         !AnyPixelWritten(raster.get(), size_t(l.width) * l.height))
         return SPI_BROKEN_DATA;
-    // Both are stored bottom row first.
+    std::vector<uint8_t> band(spi::OrientedWriter::BandBytes(l.orientation, l.width, 3));
+    spi::OrientedWriter writer(out, l.orientation, l.width, l.height, 3, band.data());
     for (uint32_t y = 0; y < l.height; ++y) {
         const uint32_t* src = raster.get() + size_t(y) * l.width;
-        uint8_t* dst = out.bits() + out.stride() * y;
+        uint8_t* dst = writer.Row(y);
         for (uint32_t x = 0; x < l.width; ++x, dst += 3) {
             const uint32_t p = src[x];
             dst[0] = uint8_t(TIFFGetB(p));
             dst[1] = uint8_t(TIFFGetG(p));
             dst[2] = uint8_t(TIFFGetR(p));
         }
+        writer.RowDone(y);
     }
     if (!progress.Report(int32_t(l.height), int32_t(l.height))) return SPI_ABORTED;
     return SPI_OK;

@@ -26,7 +26,7 @@ spi::Density DensityOf(const Layout& l) {
 int32_t OpenFirstPage(TiffStream& stream, Bytes bytes, Layout& layout) {
     if (const int32_t rc = stream.Open(bytes); rc != SPI_OK) return rc;
     if (const int32_t rc = ReadLayout(stream.get(), layout); rc != SPI_OK) return rc;
-    return spi::CheckDimensions(layout.width, layout.height, layout.outputBits);
+    return spi::CheckDimensions(layout.uprightWidth(), layout.uprightHeight(), layout.outputBits);
 }
 
 } // namespace
@@ -36,8 +36,8 @@ int32_t ReadTiffInfo(Bytes bytes, SpiPictureInfo& info) {
     Layout layout;
     if (const int32_t rc = OpenFirstPage(stream, bytes, layout); rc != SPI_OK) return rc;
     info = SpiPictureInfo{};
-    info.width = int32_t(layout.width);
-    info.height = int32_t(layout.height);
+    info.width = int32_t(layout.uprightWidth());
+    info.height = int32_t(layout.uprightHeight());
     const spi::Density d = DensityOf(layout);
     info.xDensity = d.x;
     info.yDensity = d.y;

@@ -58,6 +58,7 @@ int32_t ReadLayout(TIFF* tif, Layout& l) {
         l.photometric = l.samplesPerPixel == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB;
     uint16_t orientation = ORIENTATION_TOPLEFT;
     TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    l.orientation = spi::OrientationFromTag(orientation);
     l.bottomUp = orientation == ORIENTATION_BOTLEFT;
     l.tiled = TIFFIsTiled(tif) != 0;
     if (l.tiled) {

@@ -6,6 +6,8 @@
 
 #include <tiffio.h>
 
+#include "plugins/common/orientation.h"
+
 namespace iftiff {
 
 enum class Route {
@@ -23,10 +25,14 @@ struct Layout {
     bool tiled = false;
     uint32_t tileWidth = 0;
     uint32_t tileLength = 0;
+    spi::Orientation orientation = spi::Orientation::AsStored; // how the stored rows stand
     bool bottomUp = false; // rows stored from the bottom of the picture
     Route route = Route::Colour;
     int outputBits = 24; // bits per pixel of the delivered DIB
     uint32_t paletteEntries = 0;
+    // The delivered picture's size: the stored one, turned upright.
+    uint32_t uprightWidth() const { return spi::SwapsSides(orientation) ? height : width; }
+    uint32_t uprightHeight() const { return spi::SwapsSides(orientation) ? width : height; }
     float xResolution = 0;
     float yResolution = 0;
 };

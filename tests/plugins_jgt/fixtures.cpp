@@ -46,21 +46,25 @@ Bytes MakeJpeg(const JpegSpec& s) {
     for (const std::string& text : s.comments)
         jpeg_write_marker(&c, JPEG_COM, reinterpret_cast<const JOCTET*>(text.data()),
                           unsigned(text.size()));
+    for (const auto& [marker, payload] : s.markers)
+        jpeg_write_marker(&c, marker, payload.data(), unsigned(payload.size()));
     std::vector<uint8_t> row(size_t(s.width) * size_t(c.input_components));
-    for (int x = 0; x < s.width; ++x) {
-        uint8_t* p = row.data() + size_t(x) * size_t(c.input_components);
-        if (ink) {
-            for (int k = 0; k < 4; ++k)
-                p[k] = s.adobeMarker ? uint8_t(255 - s.ink[k]) : s.ink[k];
-        } else if (s.colour == JpegColour::Grey) {
-            p[0] = s.fill.g;
-        } else {
-            p[0] = s.fill.r;
-            p[1] = s.fill.g;
-            p[2] = s.fill.b;
-        }
-    }
     while (c.next_scanline < c.image_height) {
+        const int y = int(c.next_scanline);
+        for (int x = 0; x < s.width; ++x) {
+            uint8_t* p = row.data() + size_t(x) * size_t(c.input_components);
+            const Colour colour = s.pixel ? s.pixel(x, y) : s.fill;
+            if (ink) {
+                for (int k = 0; k < 4; ++k)
+                    p[k] = s.adobeMarker ? uint8_t(255 - s.ink[k]) : s.ink[k];
+            } else if (s.colour == JpegColour::Grey) {
+                p[0] = colour.g;
+            } else {
+                p[0] = colour.r;
+                p[1] = colour.g;
+                p[2] = colour.b;
+            }
+        }
         JSAMPROW r = row.data();
         jpeg_write_scanlines(&c, &r, 1);
     }
@@ -69,6 +73,30 @@ Bytes MakeJpeg(const JpegSpec& s) {
     jpeg_destroy_compress(&c);
     std::free(out);
     return bytes;
+}
+
+Bytes MakeExifOrientation(uint16_t orientation, bool bigEndian) {
+    Bytes b = {'E', 'x', 'i', 'f', 0, 0};
+    auto put = [&](uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            b.push_back(uint8_t(v >> (8 * (bigEndian ? n - 1 - i : i))));
+    };
+    b.push_back(bigEndian ? 'M' : 'I');
+    b.push_back(bigEndian ? 'M' : 'I');
+    put(42, 2);
+    put(8, 4);      // the first directory follows the header
+    put(2, 2);      // two entries
+    put(0x010F, 2); // Make, ASCII, 4 bytes in the entry
+    put(2, 2);
+    put(4, 4);
+    b.insert(b.end(), {'Z', 'r', 'v', 0});
+    put(0x0112, 2); // Orientation, SHORT, 1 value
+    put(3, 2);
+    put(1, 4);
+    put(orientation, 2);
+    put(0, 2);
+    put(0, 4); // no next directory
+    return b;
 }
 
 // ---- GIF

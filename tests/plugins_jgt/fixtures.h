@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace jgt {
@@ -30,8 +32,16 @@ struct JpegSpec {
     uint8_t densityUnit = 1;
     uint16_t xDensity = 72, yDensity = 72;
     std::vector<std::string> comments;
+    // When set, the colour of each pixel (x, y from the top left), instead of `fill`.
+    std::function<Colour(int x, int y)> pixel;
+    // Further marker segments (marker code, payload), written in order after the header's.
+    std::vector<std::pair<int, Bytes>> markers;
 };
 Bytes MakeJpeg(const JpegSpec& spec);
+
+// An APP1 payload: "Exif", then a TIFF structure whose first directory holds the Orientation
+// tag (SHORT) with `orientation`, in either byte order.
+Bytes MakeExifOrientation(uint16_t orientation, bool bigEndian);
 
 // ---- GIF
 struct GifFrame {

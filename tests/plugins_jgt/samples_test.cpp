@@ -4,7 +4,9 @@
 
 #include <QColor>
 #include <QImage>
+#include <QImageReader>
 #include <QString>
+#include <QTransform>
 
 #include <cmath>
 #include <cstdio>
@@ -92,6 +94,21 @@ void Dump(const Picture& p, const std::string& name) {
     image.save(QString::fromUtf8(dir) + "/" + QString::fromStdString(name) + ".png");
 }
 
+// The references were made without turning pictures upright; the plug-ins turn them by their
+// orientation tag, read here by Qt's own reader: mirrored or flipped first, then turned.
+QImage Upright(const QImage& ref, const std::filesystem::path& file) {
+    QImageReader reader(QString::fromStdString(file.string()));
+    const QImageIOHandler::Transformations t = reader.transformation();
+    if (t == QImageIOHandler::TransformationNone) return ref;
+    if (t == QImageIOHandler::TransformationRotate270)
+        return ref.transformed(QTransform().rotate(270));
+    QImage turned = ref.mirrored(t & QImageIOHandler::TransformationMirror,
+                                 t & QImageIOHandler::TransformationFlip);
+    if (t & QImageIOHandler::TransformationRotate90)
+        turned = turned.transformed(QTransform().rotate(90));
+    return turned;
+}
+
 struct Comparison {
     int compared = 0;
     int differing = 0;
@@ -167,7 +184,7 @@ TEST_P(SamplePictures, DecodeLikeTheReferenceOrFailCleanly) {
         }
         QImage ref(QString::fromStdString(refPath.string()));
         ASSERT_FALSE(ref.isNull());
-        ref = ref.convertToFormat(QImage::Format_ARGB32);
+        ref = Upright(ref.convertToFormat(QImage::Format_ARGB32), file);
         Dump(p, name);
         // The GIF reference is the first frame without its screen: compare it where it lies.
         int left = 0, top = 0;
