@@ -6,10 +6,10 @@
 
 namespace spi {
 
-int32_t CheckDimensions(int64_t width, int64_t height, int bitsPerPixel) {
+int32_t CheckDimensions(int64_t width, int64_t height, int bitsPerPixel, PictureLimit limit) {
     if (width <= 0 || height <= 0) return SPI_BROKEN_DATA;
-    if (width > kMaxDimension || height > kMaxDimension) return SPI_NO_MEMORY;
-    if (uint64_t(width) * uint64_t(height) > kMaxPixels) return SPI_NO_MEMORY;
+    if (width > limit.side || height > limit.side) return SPI_NO_MEMORY;
+    if (uint64_t(width) * uint64_t(height) > limit.pixels) return SPI_NO_MEMORY;
     const uint64_t bytes = DibRowStride(uint32_t(width), uint32_t(bitsPerPixel)) * uint64_t(height);
     if (bytes > kMaxBitmapBytes) return SPI_NO_MEMORY;
     return SPI_OK;

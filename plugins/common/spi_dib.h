@@ -5,13 +5,16 @@
 #include <cstdint>
 #include <string_view>
 
+#include "plugins/common/spi_limits.h"
 #include "plugins/spi.h"
 
 namespace spi {
 
-// SPI_OK, SPI_BROKEN_DATA for a zero or negative side, SPI_NO_MEMORY beyond the limits of
-// spi_limits.h (checked in 64 bits, before anything is allocated).
-int32_t CheckDimensions(int64_t width, int64_t height, int bitsPerPixel);
+// SPI_OK, SPI_BROKEN_DATA for a zero or negative side, SPI_NO_MEMORY beyond `limit` or the
+// bitmap size limit (checked in 64 bits, before anything is allocated). A format with a tighter
+// limit checks it when it reads its header; Allocate applies the photographic one to everything.
+int32_t CheckDimensions(int64_t width, int64_t height, int bitsPerPixel,
+                        PictureLimit limit = kPhotoLimit);
 
 class DibOutput {
 public:

@@ -64,7 +64,8 @@ int32_t ReadHeader(std::span<const uint8_t> file, Header& header) {
     if (h.start + uint64_t(h.flagAOffset) >= size) return SPI_FILE_READ_ERROR;
     if (h.flagBSize && h.start + uint64_t(h.flagBOffset) >= size) return SPI_FILE_READ_ERROR;
     if (h.pixelSize && h.start + uint64_t(h.pixelOffset) >= size) return SPI_FILE_READ_ERROR;
-    if (const int32_t rc = spi::CheckDimensions(h.width(), h.height(), h.bitsPerPixel());
+    if (const int32_t rc =
+            spi::CheckDimensions(h.width(), h.height(), h.bitsPerPixel(), spi::kMagLimit);
         rc != SPI_OK)
         return rc;
     // Truncation does not shrink the declared area, so only a header that contradicts itself

@@ -55,7 +55,7 @@ struct Header {
 bool HasSignature(std::span<const uint8_t> head);
 
 // Parses and checks the header of a whole file: SPI_NOT_SUPPORTED for another format (or an MSX
-// colour mode that is no palette picture), SPI_NO_MEMORY beyond the plug-in limits,
+// colour mode that is no palette picture), SPI_NO_MEMORY beyond the MAG picture limit,
 // SPI_FILE_READ_ERROR when the file ends before the palette, before a data stream begins or
 // inside the first half of the flags, SPI_BROKEN_DATA for inverted corners or a declared flag
 // area far too small for the picture (as a hostile header claiming a huge picture has).

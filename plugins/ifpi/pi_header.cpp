@@ -25,7 +25,8 @@ bool HasSignature(std::span<const uint8_t> head) {
 bool LooksLikePi(std::span<const uint8_t> head) {
     Header h;
     const int32_t rc = ReadHeader(head, h);
-    return rc == SPI_OK || rc == SPI_FILE_READ_ERROR;
+    // A head too short to say more, or a picture too large to decode, is still a Pi file.
+    return rc == SPI_OK || rc == SPI_FILE_READ_ERROR || rc == SPI_NO_MEMORY;
 }
 
 int32_t ReadHeader(std::span<const uint8_t> file, Header& header) {
@@ -54,7 +55,8 @@ int32_t ReadHeader(std::span<const uint8_t> file, Header& header) {
     at += kSizeBytes;
     // Width 1 would make the up-right copy its own source.
     if (h.width < 2 || h.height < 1) return SPI_BROKEN_DATA;
-    if (const int32_t rc = spi::CheckDimensions(h.width, h.height, h.depth); rc != SPI_OK)
+    if (const int32_t rc = spi::CheckDimensions(h.width, h.height, h.depth, spi::kPiLimit);
+        rc != SPI_OK)
         return rc;
     if (h.hasPalette()) {
         h.paletteOffset = at;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "plugins/common/spi_dib.h"
 #include "plugins/spi.h"
 
 namespace pic {
@@ -108,7 +109,8 @@ bool LooksLikePic(Bytes head) {
     PicHeader h;
     MsbBitReader bits(nullptr, 0);
     const int32_t rc = ParseHeader(head, h, bits);
-    return rc == SPI_OK || rc == SPI_FILE_READ_ERROR; // a head too short to say more
+    // A head too short to say more, or a picture too large to decode, is still a PIC file.
+    return rc == SPI_OK || rc == SPI_FILE_READ_ERROR || rc == SPI_NO_MEMORY;
 }
 
 int32_t ParseHeader(Bytes file, PicHeader& h, MsbBitReader& bits) {
@@ -159,8 +161,8 @@ int32_t ParseHeader(Bytes file, PicHeader& h, MsbBitReader& bits) {
         }
     }
     if (bits.PastEnd()) return SPI_FILE_READ_ERROR;
-    if (h.width == 0 || h.height == 0) return SPI_BROKEN_DATA;
-    return SPI_OK;
+    return spi::CheckDimensions(h.outputWidth(), h.outputHeight(), h.outputBitsPerPixel(),
+                                spi::kPicLimit);
 }
 
 } // namespace pic

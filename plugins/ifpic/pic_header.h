@@ -65,7 +65,7 @@ bool LooksLikePic(Bytes head);
 // Parses the header and the palette. On success `bits` stands at the first bit of the coded
 // pixels. Results: SPI_OK; SPI_NOT_SUPPORTED (not a PIC, or a machine, mode or depth this
 // decoder does not know); SPI_FILE_READ_ERROR (the file ends inside the header); SPI_BROKEN_DATA
-// (a zero side, an impossible palette).
+// (a zero side, an impossible palette); SPI_NO_MEMORY (beyond the PIC picture limit).
 int32_t ParseHeader(Bytes file, PicHeader& header, MsbBitReader& bits);
 
 } // namespace pic

@@ -16,7 +16,7 @@ constexpr uint16_t kHasTransparent = 1;
 constexpr uint32_t kMaxPaletteEntries = 256;
 constexpr int kMaxDepth = 24;
 // Blocks may overlap, but decoding many times the largest picture is an attack, not a file.
-constexpr uint64_t kMaxBlockPixels = spi::kMaxPixels;
+constexpr uint64_t kMaxBlockPixels = 2 * spi::kPic2Limit.pixels;
 constexpr size_t kMaxBlocks = 1 << 16;
 
 uint32_t Be16(Bytes b, size_t at) {
@@ -50,6 +50,12 @@ bool KnownCoding(Bytes id, Coding& coding) {
 }
 
 } // namespace
+
+bool HoldsItsPixels(const Block& block, int depth) {
+    if (block.coding != Coding::RawBigEndian && block.coding != Coding::RawLittleEndian)
+        return true;
+    return block.data.size() / RawBytesPerPixel(depth) / block.width >= block.height;
+}
 
 bool LooksLikePic2(Bytes head) {
     if (!HasMagic(head)) return false;
@@ -102,12 +108,14 @@ int32_t ParseLayout(Bytes file, Layout& layout) {
         blockPixels += uint64_t(block.width) * block.height;
         if (blockPixels > kMaxBlockPixels || layout.blocks.size() >= kMaxBlocks)
             return SPI_NO_MEMORY;
+        if (!HoldsItsPixels(block, layout.depth)) return SPI_BROKEN_DATA;
         canvasWidth = std::max<int64_t>(int64_t(canvasWidth), int64_t(block.left) + block.width);
         canvasHeight = std::max<int64_t>(int64_t(canvasHeight), int64_t(block.top) + block.height);
         layout.blocks.push_back(block);
     }
     if (layout.blocks.empty()) return SPI_BROKEN_DATA;
-    if (const int32_t rc = spi::CheckDimensions(int64_t(canvasWidth), int64_t(canvasHeight), 24);
+    if (const int32_t rc =
+            spi::CheckDimensions(int64_t(canvasWidth), int64_t(canvasHeight), 24, spi::kPic2Limit);
         rc != SPI_OK)
         return rc;
     layout.canvasWidth = uint32_t(canvasWidth);

@@ -35,12 +35,22 @@ struct Layout {
     std::vector<Block> blocks;
 };
 
+// Bytes per pixel of a raw block: whole bytes holding `depth` bits.
+inline size_t RawBytesPerPixel(int depth) {
+    return size_t(depth + 7) / 8;
+}
+
+// Raw blocks store every pixel, so their bytes bound their size: false for one whose bytes
+// cannot hold its rows. Other codings can cover any size with a few bytes.
+bool HoldsItsPixels(const Block& block, int depth);
+
 // Whether the bytes start like a PIC2 file this decoder reads.
 bool LooksLikePic2(Bytes head);
 
 // Parses the header and walks the blocks. SPI_NOT_SUPPORTED for another format or a depth that is
 // not three equal components; SPI_FILE_READ_ERROR when the file ends inside the header or a block;
-// SPI_BROKEN_DATA for sizes and offsets that cannot be; SPI_NO_MEMORY beyond the plug-in limits.
+// SPI_BROKEN_DATA for sizes and offsets that cannot be and for raw blocks whose bytes cannot hold
+// their pixels; SPI_NO_MEMORY beyond the PIC2 picture limit.
 int32_t ParseLayout(Bytes file, Layout& layout);
 
 } // namespace pic2

@@ -8,8 +8,8 @@ namespace pic2 {
 
 int32_t DecodeRawBlock(const Block& block, int componentBits, const RowSink& sink) {
     const int depth = 3 * componentBits;
-    const size_t bytesPerPixel = size_t(depth + 7) / 8;
-    if (block.data.size() / bytesPerPixel / block.width < block.height) return SPI_BROKEN_DATA;
+    if (!HoldsItsPixels(block, depth)) return SPI_BROKEN_DATA;
+    const size_t bytesPerPixel = RawBytesPerPixel(depth);
     const uint32_t mask = (1u << depth) - 1;
     const bool littleEndian = block.coding == Coding::RawLittleEndian;
     std::vector<uint32_t> row(block.width);

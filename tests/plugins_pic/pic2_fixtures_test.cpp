@@ -51,7 +51,7 @@ TEST_F(Pic2Fixtures, DensitiesFromTheAspect) {
         EXPECT_EQ(info.xDensity, c.xDensity);
         EXPECT_EQ(info.yDensity, c.yDensity);
         EXPECT_EQ(info.bitsPerPixel, 24);
-        EXPECT_EQ(info.textInfo, 0u);
+        EXPECT_EQ(+info.textInfo, 0u); // a copy: the packed field is not aligned
     }
 }
 

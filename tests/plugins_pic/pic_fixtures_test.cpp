@@ -44,7 +44,7 @@ TEST_F(PicFixtures, DirectColourThroughTheCache) {
     // Pixels 1 wide and 2 tall: the density across is twice the density down.
     EXPECT_EQ(info.xDensity, 2);
     EXPECT_EQ(info.yDensity, 1);
-    EXPECT_EQ(info.textInfo, 0u);
+    EXPECT_EQ(+info.textInfo, 0u); // a copy: the packed field is not aligned
 }
 
 // One pixel in each direct-colour layout, coded as length 1 and a new colour (a cache flag 0 for

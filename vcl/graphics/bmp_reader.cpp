@@ -286,6 +286,8 @@ ReadStatus ReadDibAt(Bytes b, size_t at, uint32_t offBits, const DibOptions& opt
     const bool rle = kind == Kind::Rle4 || kind == Kind::Rle8;
     if (topDown && rle)
         return Fail(ReadStatus::Invalid, reason, "run-length pictures cannot be top-down");
+    if (rle && uint64_t(h.width) * uint64_t(rows) > kMaxRunLengthPixels)
+        return Fail(ReadStatus::Invalid, reason, "the run-length picture is too large");
 
     // Masks: inside headers of 52 bytes and more, after a 40-byte one.
     uint32_t masks[4] = {};

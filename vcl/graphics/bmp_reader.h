@@ -19,6 +19,10 @@ enum class ReadStatus { Ok, Truncated /* the file ends before its header */, Inv
 // Sizes beyond which a picture is refused before anything is allocated.
 inline constexpr int64_t kMaxImageSide = 32768;                  // pixels
 inline constexpr uint64_t kMaxImagePixels = uint64_t(256) << 20; // 256 Mpixel
+// Run-length bitmaps: their escapes (end of line, delta, end of picture) let a few bytes cover
+// any area, so their size is bounded by what such pictures ever were, not by the file's length.
+// Windows wrote them for 16- and 256-colour pictures of at most a few screens.
+inline constexpr uint64_t kMaxRunLengthPixels = uint64_t(16) << 20; // 16 Mpixel, 4096 x 4096
 
 // A whole BMP file. `out` becomes Format_ARGB32 when the picture has transparency, else
 // Format_RGB32; it is left untouched unless the result is Ok. `reason` says what was wrong.
