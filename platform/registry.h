@@ -6,8 +6,18 @@
 // other's writes. Every change takes an exclusive lock on zorvane/registry-HKCU.lock, re-reads the
 // file, applies the change and replaces the file atomically (temporary file, fsync, rename, fsync
 // of the folder): concurrent writers lose no value, and a crash at any moment leaves either the old
-// file or the new one. A file that cannot be read or parsed is renamed aside with a timestamp
-// suffix (never deleted), and the registry starts empty, as on a first run.
+// file or the new one. When the hive file is a symbolic link, the file it leads to is read and
+// replaced and the link stays.
+//
+// What the world may do to the file:
+// - Damaged lines (a hand edit, a cut-off disk): only they are lost. Every well-formed key and
+//   value is kept, the damaged file is kept beside it with a timestamp suffix (never deleted),
+//   and the file is rewritten with what was salvaged.
+// - Unreadable (no permission, an I/O error, a folder or anything else than a plain file in its
+//   place): the call fails with the error's code and the file is left exactly as it is. Only a
+//   file that does not exist counts as empty.
+// - A lock held for long (another copy stopped or hanging): a change gives up after
+//   kRegLockWaitMilliseconds with kRegLockTimeout; a read never waits.
 //
 // Calls return a result code: kRegSuccess or a system error code. Thread-safe.
 #pragma once
@@ -33,11 +43,17 @@ enum RegResult : long {
     kRegAccessDenied = 5,  // the hive folder or file cannot be written
     kRegInvalidHandle = 6, // not an open key
     kRegWriteFault = 29,   // the file could not be written for another reason
+    kRegReadFault = 30,    // the file could not be read for another reason
     kRegInvalidParameter = 87,
     kRegDiskFull = 112,
     kRegBadPathName = 161,    // an empty, too long or otherwise invalid key path part
+    kRegLockTimeout = 1460,   // another process held the lock longer than a change waits
     kRegQuotaExceeded = 1816, // the value or the whole hive would pass its size limit
 };
+
+// How long a change waits for another process to let go of the hive's lock, in milliseconds. A
+// write takes a few milliseconds; the wait runs on the GUI thread, so it stays short.
+inline constexpr int kRegLockWaitMilliseconds = 2000;
 
 enum class RegDisposition { CreatedNewKey, OpenedExistingKey };
 

@@ -283,13 +283,19 @@ std::string SerializeHive(const RegHive& hive) {
     return out;
 }
 
-std::optional<RegHive> ParseHive(std::string_view text) {
-    if (text.size() > kRegMaxHiveFileBytes) return std::nullopt;
-    RegHive hive;
+SalvagedHive SalvageHive(std::string_view text) {
+    SalvagedHive salvaged;
+    if (text.size() > kRegMaxHiveFileBytes) {
+        salvaged.damagedLines = 1; // never written by us: nothing in it is taken
+        return salvaged;
+    }
+    RegHive& hive = salvaged.hive;
     std::set<std::string, RegNameLess> declared;
+    // Values under a key line that did not parse have no key to go to.
     RegValueMap* current = nullptr;
     bool first = true;
     size_t lineStart = 0;
+    const auto damaged = [&] { ++salvaged.damagedLines; };
     while (lineStart < text.size()) {
         size_t lineEnd = text.find('\n', lineStart);
         if (lineEnd == std::string_view::npos) lineEnd = text.size();
@@ -297,31 +303,50 @@ std::optional<RegHive> ParseHive(std::string_view text) {
         lineStart = lineEnd + 1;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1); // edited on another system
         if (first) {
-            if (line != kSignature) return std::nullopt;
             first = false;
-            continue;
+            if (line == kSignature) continue;
+            damaged(); // and the line is read as any other
         }
         if (line.empty() || line[0] == '#') continue;
         if (line[0] == '[') {
-            auto path = ParseKeyLine(line);
-            if (!path || !declared.insert(*path).second) return std::nullopt;
+            const auto path = ParseKeyLine(line);
+            current = nullptr;
+            if (!path) {
+                damaged();
+                continue;
+            }
+            // A key declared twice gathers the values of both places; the file is still not ours.
+            if (!declared.insert(*path).second) damaged();
             EnsureKeyPath(hive, *path);
             current = &hive.keys.find(*path)->second;
             continue;
         }
-        if (line[0] != '"' || !current) return std::nullopt;
+        if (line[0] != '"' || !current) {
+            damaged();
+            continue;
+        }
         size_t pos = 1;
         auto name = ReadEscaped(line, pos, '"');
         if (!name || name->size() > kRegMaxValueNameBytes ||
             name->find('\0') != std::string::npos || pos >= line.size() || line[pos] != '=') {
-            return std::nullopt;
+            damaged();
+            continue;
         }
         auto value = ParseData(line.substr(pos + 1));
-        if (!value || value->data.size() > kRegMaxValueDataBytes) return std::nullopt;
-        if (!current->emplace(std::move(*name), std::move(*value)).second) return std::nullopt;
+        // A name given twice keeps its first value.
+        if (!value || value->data.size() > kRegMaxValueDataBytes ||
+            !current->emplace(std::move(*name), std::move(*value)).second) {
+            damaged();
+        }
     }
-    if (first) return std::nullopt; // an empty file is not a hive we wrote
-    return hive;
+    if (first) damaged(); // an empty file is not a hive we wrote
+    return salvaged;
+}
+
+std::optional<RegHive> ParseHive(std::string_view text) {
+    SalvagedHive salvaged = SalvageHive(text);
+    if (!salvaged.Intact()) return std::nullopt;
+    return std::move(salvaged.hive);
 }
 
 } // namespace platform

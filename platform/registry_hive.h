@@ -22,7 +22,8 @@
 // In quoted texts and in key parts, printable ASCII and valid UTF-8 sequences stand as they are;
 // every other byte (controls, code page 932 bytes) and "\" and "\"" are written as \xHH or \\ and
 // \"; key parts also escape "/", "[" and "]". Blank lines and lines starting with "#" are ignored.
-// Anything else is a corrupt file: the parser never guesses.
+// Any other line is damage: the parser never guesses what it meant, but a damaged line costs only
+// itself (and, for a key line, the values under it), never the well-formed lines around it.
 #pragma once
 
 #include <cstdint>
@@ -73,6 +74,15 @@ inline constexpr size_t kRegMaxHiveFileBytes = 64 * 1024 * 1024;
 
 // The text of the hive, as written to its file.
 std::string SerializeHive(const RegHive& hive);
+// What a file's text holds: every well-formed key and value, and how many lines were not.
+struct SalvagedHive {
+    RegHive hive;
+    // Lines that do not parse, values without a key, repeated keys and value names, and a missing
+    // signature. A repeated value name keeps its first value.
+    size_t damagedLines = 0;
+    bool Intact() const { return damagedLines == 0; }
+};
+SalvagedHive SalvageHive(std::string_view text);
 // The hive held by a file's text, or nothing when the text is not a well-formed hive.
 std::optional<RegHive> ParseHive(std::string_view text);
 

@@ -15,6 +15,12 @@ constexpr size_t kDwordBytes = 4;
     throw ERegistryException(Format(text, name.c_str()));
 }
 
+// True when the store could not be read, as opposed to having no such value.
+bool IsReadFailure(long result) {
+    return result != platform::kRegSuccess && result != platform::kRegNotFound &&
+           result != platform::kRegInvalidHandle;
+}
+
 } // namespace
 
 void TRegistry::SetRootKey(platform::RegKey root) {
@@ -32,12 +38,16 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
     platform::RegKey opened = platform::kRegNoKey;
     const long result = canCreate ? platform::RegCreateKeyEx(parent, path, &opened)
                                   : platform::RegOpenKeyEx(parent, path, &opened);
-    if (result != platform::kRegSuccess) return false;
+    if (result != platform::kRegSuccess) {
+        if (currentKey_ == platform::kRegNoKey) openFailure_ = result;
+        return false;
+    }
     std::string fullPath = relative && !path.empty() ? currentPath_ + "\\" + path
                            : relative                ? currentPath_
                                                      : path;
     CloseKey();
     currentKey_ = opened;
+    openFailure_ = platform::kRegSuccess;
     currentPath_ = std::move(fullPath);
     return true;
 }
@@ -46,15 +56,23 @@ void TRegistry::CloseKey() {
     if (currentKey_ != platform::kRegNoKey) platform::RegCloseKey(currentKey_);
     currentKey_ = platform::kRegNoKey;
     currentPath_.clear();
+    openFailure_ = platform::kRegSuccess;
+}
+
+long TRegistry::Query(const std::string& name, uint32_t* type, std::string* data) {
+    // With no key open because the store could not be read, every read reports that.
+    if (currentKey_ == platform::kRegNoKey && openFailure_ != platform::kRegSuccess) {
+        return openFailure_;
+    }
+    return platform::RegQueryValueEx(currentKey_, name, type, data);
 }
 
 std::string TRegistry::ReadString(const std::string& name) {
     uint32_t type = platform::kRegNone;
     std::string data;
-    if (platform::RegQueryValueEx(currentKey_, name, &type, &data) != platform::kRegSuccess ||
-        data.empty()) {
-        return {};
-    }
+    const long result = Query(name, &type, &data);
+    if (IsReadFailure(result)) Fail(kReadFailedText, name);
+    if (result != platform::kRegSuccess || data.empty()) return {};
     if (type != platform::kRegSz && type != platform::kRegExpandSz) Fail(kWrongTypeText, name);
     // Writers differ on the terminating zero; the text ends at the first zero either way.
     const size_t zero = data.find('\0');
@@ -65,9 +83,7 @@ std::string TRegistry::ReadString(const std::string& name) {
 int TRegistry::ReadInteger(const std::string& name) {
     uint32_t type = platform::kRegNone;
     std::string data;
-    if (platform::RegQueryValueEx(currentKey_, name, &type, &data) != platform::kRegSuccess) {
-        Fail(kReadFailedText, name);
-    }
+    if (Query(name, &type, &data) != platform::kRegSuccess) Fail(kReadFailedText, name);
     if (type != platform::kRegDword || data.size() != kDwordBytes) Fail(kWrongTypeText, name);
     uint32_t bits = 0;
     for (size_t i = 0; i < kDwordBytes; ++i) {
@@ -103,7 +119,7 @@ void TRegistry::WriteBool(const std::string& name, bool value) {
 }
 
 bool TRegistry::ValueExists(const std::string& name) {
-    return platform::RegQueryValueEx(currentKey_, name, nullptr, nullptr) == platform::kRegSuccess;
+    return Query(name, nullptr, nullptr) == platform::kRegSuccess;
 }
 
 } // namespace vcl

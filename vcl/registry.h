@@ -10,8 +10,11 @@
 //   ReadBool     ReadInteger, then non-zero is true.
 // Writes store REG_SZ without a terminating zero, REG_DWORD as 4 little-endian bytes, and
 // booleans as 1 or 0; a write the registry refuses raises "'<name>' の設定に失敗しました".
+// A read of a store that cannot be read (no permission, an I/O error) raises the read failure
+// above for every type, also a string read: an unreadable store is not an empty one.
 // All failures are ERegistryException. With no key open, reads behave as for absent values and
-// writes are refused.
+// writes are refused; when the key could not be opened because the store could not be read,
+// reads raise the read failure.
 #pragma once
 
 #include <string>
@@ -53,7 +56,9 @@ private:
     platform::RegKey rootKey_ = platform::kHkeyCurrentUser;
     platform::RegKey currentKey_ = platform::kRegNoKey;
     std::string currentPath_;
+    long openFailure_ = platform::kRegSuccess; // why the last open left no key open
 
+    long Query(const std::string& name, uint32_t* type, std::string* data);
     void Write(const std::string& name, uint32_t type, const std::string& data);
 };
 

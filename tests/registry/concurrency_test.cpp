@@ -11,6 +11,7 @@
 
 #include "hive_env.h"
 #include "platform/registry.h"
+#include "platform/registry_faults.h"
 #include "platform/registry_hive.h"
 
 namespace {
@@ -85,25 +86,84 @@ TEST_F(SharedHive, TwoWritersAtOnceLoseNothing) {
     EXPECT_TRUE(SetAsideFiles().empty());
 }
 
-TEST_F(SharedHive, WriterKilledAtAnyMomentLeavesAReadableHive) {
-    // Kills until several landed inside a write (the temporary file left behind), within a bound.
-    constexpr int kKillsInsideAWrite = 3;
-    constexpr int kMaxRounds = 200;
-    // A large value makes every write long, so many kills land inside one.
+// A writer killed between any two steps of a write leaves the old file or the new one, whole;
+// the next writer takes over the temporary file it left. Each kill lands at a chosen step, so
+// every step is reached on every run, however fast or slow the machine.
+TEST_F(SharedHive, WriterKilledAtEveryStepLeavesAReadableHive) {
+    using Step = RegFileStep;
+    struct Case {
+        const char* label;
+        Step step;
+        int occurrence;
+        bool damaged;  // the file holds a damaged line before the write
+        bool replaced; // the new value is in the file after the kill
+    };
+    const Case cases[] = {
+        {"opening the lock", Step::OpenLock, 1, false, false},
+        {"taking the lock", Step::TakeLock, 1, false, false},
+        {"opening the file", Step::OpenForReading, 1, false, false},
+        {"reading the file", Step::Read, 1, false, false},
+        {"creating the temporary file", Step::OpenTemporary, 1, false, false},
+        {"temporary file empty", Step::WriteTemporary, 1, false, false},
+        {"temporary file half written", Step::WriteTemporary, 2, false, false},
+        {"before the sync", Step::SyncTemporary, 1, false, false},
+        {"before closing", Step::CloseTemporary, 1, false, false},
+        {"before the rename", Step::Rename, 1, false, false},
+        {"after the rename", Step::SyncFolder, 1, false, true},
+        {"damaged, before setting it aside", Step::SetAside, 1, true, false},
+        {"damaged, set aside, salvage not written", Step::OpenTemporary, 1, true, false},
+        // The first folder sync is the set-aside copy's.
+        {"damaged, after the rename", Step::SyncFolder, 2, true, true},
+    };
+    // A large value makes the halves of the temporary file differ from any whole file.
     const std::string ballast(kRegMaxValueDataBytes, 'Z');
-    std::chrono::steady_clock::duration oneWrite;
-    {
+    const auto temp = std::filesystem::path(HiveFile().string() + ".tmp");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove_all(HiveFolder());
+        Store(kKeyPath, "ballast", kRegSz, ballast);
+        Store(kKeyPath, "n", kRegDword, "old!");
         RegKey key = kRegNoKey;
         ASSERT_EQ(RegCreateKeyEx(kHkeyCurrentUser, kKeyPath, &key), kRegSuccess);
-        ASSERT_EQ(RegSetValueEx(key, "ballast", kRegSz, ballast), kRegSuccess);
-        const auto start = std::chrono::steady_clock::now();
-        ASSERT_EQ(RegSetValueEx(key, "n", kRegDword, std::string(4, '\0')), kRegSuccess);
-        oneWrite = std::chrono::steady_clock::now() - start;
+        if (c.damaged) { // after the open, which would have repaired it
+            registry_test::WriteFile(HiveFile(),
+                                     registry_test::ReadFile(HiveFile()) + "damaged line\n");
+        }
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            registry_test::ScopedRegFault kill(c.step, registry_test::kKillAtStep, c.occurrence);
+            RegSetValueEx(key, "n", kRegDword, "new!");
+            _exit(0); // the step was never reached
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "step not reached";
+
+        // Read as the next start of the program would, then written by it.
+        RegValue n;
+        ASSERT_EQ(RegQueryValueEx(key, "n", &n.type, &n.data), kRegSuccess);
+        EXPECT_EQ(n.data, c.replaced ? "new!" : "old!");
+        RegValue kept;
+        ASSERT_EQ(RegQueryValueEx(key, "ballast", &kept.type, &kept.data), kRegSuccess);
+        EXPECT_EQ(kept.data, ballast);
+        ASSERT_EQ(RegSetValueEx(key, "after", kRegSz, c.label), kRegSuccess);
         RegCloseKey(key);
+        EXPECT_FALSE(std::filesystem::exists(temp));
+        const auto hive = ParseHive(registry_test::ReadFile(HiveFile()));
+        ASSERT_TRUE(hive);
+        EXPECT_EQ(hive->keys.at(kKeyPath).at("ballast").data, ballast);
+        EXPECT_EQ(SetAsideFiles().empty(), !c.damaged);
     }
-    const auto temp = std::filesystem::path(HiveFile().string() + ".tmp");
-    int killedInsideAWrite = 0;
-    for (int round = 0; round < kMaxRounds && killedInsideAWrite < kKillsInsideAWrite; ++round) {
+}
+
+// The same through real kills from outside, at whatever moment they land: a slower or faster
+// machine only changes which steps they hit.
+TEST_F(SharedHive, WriterKilledFromOutsideLeavesAReadableHive) {
+    constexpr int kRounds = 12;
+    const std::string ballast(kRegMaxValueDataBytes, 'Z');
+    Store(kKeyPath, "ballast", kRegSz, ballast);
+    for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
         int started[2];
         ASSERT_EQ(pipe(started), 0);
@@ -122,26 +182,21 @@ TEST_F(SharedHive, WriterKilledAtAnyMomentLeavesAReadableHive) {
         char byte;
         ASSERT_EQ(read(started[0], &byte, 1), 1); // one write finished
         close(started[0]);
-        // Kill at a different point of the next write each round.
-        std::this_thread::sleep_for(oneWrite * ((round * 7) % 20) / 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(round));
         kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        killedInsideAWrite += std::filesystem::exists(temp);
 
         const auto hive = ParseHive(registry_test::ReadFile(HiveFile()));
         ASSERT_TRUE(hive);
         const auto& values = hive->keys.at(kKeyPath);
         EXPECT_EQ(values.at("ballast").data, ballast);
         EXPECT_EQ(values.at("n").type, kRegDword);
-        // The next writer takes over the temporary file a killed one left.
         RegKey key = kRegNoKey;
         ASSERT_EQ(RegCreateKeyEx(kHkeyCurrentUser, kKeyPath, &key), kRegSuccess);
         ASSERT_EQ(RegSetValueEx(key, "after", kRegSz, std::to_string(round)), kRegSuccess);
         RegCloseKey(key);
-        EXPECT_FALSE(std::filesystem::exists(temp));
     }
-    EXPECT_EQ(killedInsideAWrite, kKillsInsideAWrite) << "too few kills landed inside a write";
     EXPECT_TRUE(SetAsideFiles().empty());
 }
 

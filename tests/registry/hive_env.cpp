@@ -1,5 +1,6 @@
 #include "hive_env.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -59,6 +60,36 @@ platform::RegValue HiveEnv::Stored(const std::string& keyPath, const std::string
         << name;
     platform::RegCloseKey(key);
     return value;
+}
+
+namespace {
+
+// The fault hook is a plain function; its settings live here, one fault at a time.
+platform::RegFileStep gFaultStep;
+int gFaultError = 0;
+int gFaultOccurrence = 0;
+int gFaultReached = 0;
+
+int InjectFault(platform::RegFileStep step) {
+    if (step != gFaultStep) return 0;
+    ++gFaultReached;
+    if (gFaultOccurrence != 0 && gFaultReached != gFaultOccurrence) return 0;
+    if (gFaultError == kKillAtStep) raise(SIGKILL);
+    return gFaultError;
+}
+
+} // namespace
+
+ScopedRegFault::ScopedRegFault(platform::RegFileStep step, int error, int occurrence) {
+    gFaultStep = step;
+    gFaultError = error;
+    gFaultOccurrence = occurrence;
+    gFaultReached = 0;
+    previous_ = platform::SetRegFaultHook(InjectFault);
+}
+
+ScopedRegFault::~ScopedRegFault() {
+    platform::SetRegFaultHook(previous_);
 }
 
 } // namespace registry_test

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/registry.h"
+#include "platform/registry_faults.h"
 
 namespace registry_test {
 
@@ -35,5 +36,22 @@ private:
 
 std::string ReadFile(const std::filesystem::path& file);
 void WriteFile(const std::filesystem::path& file, const std::string& bytes);
+
+// Passed as the error of a fault: the process is killed at that step instead.
+inline constexpr int kKillAtStep = -1;
+
+// While it lives, the registry's file step `step` fails with `error` (an errno value), or the
+// process is killed there; only at the `occurrence`-th time the step is reached, or at every
+// time when `occurrence` is 0.
+class ScopedRegFault {
+public:
+    ScopedRegFault(platform::RegFileStep step, int error, int occurrence = 0);
+    ~ScopedRegFault();
+    ScopedRegFault(const ScopedRegFault&) = delete;
+    ScopedRegFault& operator=(const ScopedRegFault&) = delete;
+
+private:
+    platform::RegFaultHook previous_;
+};
 
 } // namespace registry_test

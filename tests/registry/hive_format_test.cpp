@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/registry_hive.h"
 
 namespace {
@@ -133,6 +135,56 @@ TEST(HiveFormat, MalformedTextIsRejected) {
         SCOPED_TRACE(label);
         EXPECT_FALSE(ParseHive(text));
     }
+}
+
+// A damaged line costs only itself: every well-formed line around it is kept, and the count
+// says the file is not one we wrote.
+TEST(HiveFormat, SalvageKeepsEveryWellFormedLine) {
+    const std::string head = "# zorvane registry hive 1\n";
+    struct Case {
+        const char* label;
+        std::string text;
+        std::vector<std::pair<std::string, std::string>> kept; // key, value name
+        size_t damagedLines;
+    };
+    const Case cases[] = {
+        {"intact", head + "[K]\n\"a\"=sz:\"1\"\n", {{"K", "a"}}, 0},
+        {"a bad value between good ones",
+         head + "[K]\n\"a\"=sz:\"1\"\n\"b\"=dword:zz\n\"c\"=binary:01\n",
+         {{"K", "a"}, {"K", "c"}},
+         1},
+        {"no signature", "[K]\n\"a\"=binary:\n", {{"K", "a"}}, 1},
+        {"values under a damaged key are lost with it",
+         head + "[K]\n\"a\"=binary:\n[L\n\"b\"=binary:\n[M]\n\"c\"=binary:\n",
+         {{"K", "a"}, {"M", "c"}},
+         2},
+        {"a value before any key", head + "\"a\"=binary:\n[K]\n\"b\"=binary:\n", {{"K", "b"}}, 1},
+        {"a key given twice gathers both",
+         head + "[K]\n\"a\"=binary:\n[k]\n\"b\"=binary:\n",
+         {{"K", "a"}, {"K", "b"}},
+         1},
+        {"cut in the last line", head + "[K]\n\"a\"=binary:\n\"b\"=sz:\"ab", {{"K", "a"}}, 1},
+        {"empty", "", {}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const platform::SalvagedHive salvaged = platform::SalvageHive(c.text);
+        EXPECT_EQ(salvaged.damagedLines, c.damagedLines);
+        size_t values = 0;
+        for (const auto& [key, names] : salvaged.hive.keys)
+            values += names.size();
+        EXPECT_EQ(values, c.kept.size());
+        for (const auto& [key, name] : c.kept) {
+            const auto it = salvaged.hive.keys.find(key);
+            EXPECT_TRUE(it != salvaged.hive.keys.end() && it->second.contains(name))
+                << key << " " << name;
+        }
+        EXPECT_EQ(ParseHive(c.text).has_value(), c.damagedLines == 0);
+    }
+    // A name given twice keeps its first value.
+    const auto twice = platform::SalvageHive(head + "[K]\n\"a\"=sz:\"1\"\n\"A\"=sz:\"2\"\n");
+    EXPECT_EQ(twice.hive.keys.at("K").at("a").data, "1");
+    EXPECT_EQ(twice.damagedLines, 1u);
 }
 
 TEST(HiveFormat, ValueAtTheRootRoundTrips) {

@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
-#include <set>
 
 #include "hive_env.h"
 #include "platform/registry.h"
+#include "platform/registry_faults.h"
 
 namespace {
 
@@ -104,46 +105,33 @@ TEST_F(RegistryApi, ReplacingAValueKeepsTheOthers) {
     RegCloseKey(key);
 }
 
-TEST_F(RegistryApi, CorruptOrUnreadableHiveIsKeptAsideAndStartsFresh) {
-    const std::pair<const char*, std::string> cases[] = {
-        {"garbage", "\x89PNG\r\n\x1a\n"},
-        {"cut in the middle of a line", "# zorvane registry hive 1\n[K]\n\"v\"=sz:\"ab"},
-        {"empty file", ""},
-    };
-    for (const auto& [label, bytes] : cases) {
-        SCOPED_TRACE(label);
-        std::filesystem::remove_all(HiveFolder());
-        WriteFile(HiveFile(), bytes);
-        RegKey key = kRegNoKey;
-        EXPECT_EQ(RegOpenKeyEx(kHkeyCurrentUser, "K", &key), kRegNotFound); // as on a first run
-        const auto aside = SetAsideFiles();
-        ASSERT_EQ(aside.size(), 1u);
-        EXPECT_EQ(ReadFile(aside[0]), bytes); // kept byte for byte
-        EXPECT_FALSE(std::filesystem::exists(HiveFile()));
-        key = Create("K");
-        EXPECT_EQ(RegSetValueEx(key, "v", kRegSz, "new"), kRegSuccess);
-        RegCloseKey(key);
+TEST_F(RegistryApi, ReadFailuresAreReportedNotTakenForAnEmptyHive) {
+    WriteFile(HiveFile(), "# zorvane registry hive 1\n[K]\n\"v\"=sz:\"kept\"\n");
+    const RegKey key = Create("K");
+    {
+        registry_test::ScopedRegFault denied(RegFileStep::OpenForReading, EACCES);
+        RegKey other = kRegNoKey;
+        EXPECT_EQ(RegOpenKeyEx(kHkeyCurrentUser, "K", &other), kRegAccessDenied);
+        EXPECT_EQ(RegCreateKeyEx(kHkeyCurrentUser, "New", &other), kRegAccessDenied);
+        EXPECT_EQ(other, kRegNoKey);
+        EXPECT_EQ(RegQueryValueEx(key, "v", nullptr, nullptr), kRegAccessDenied);
+        EXPECT_EQ(RegSetValueEx(key, "w", kRegSz, "x"), kRegAccessDenied);
     }
-
-    // A second bad file in the same second does not replace the first one set aside.
-    WriteFile(HiveFile(), "first");
-    RegKey key = kRegNoKey;
-    RegOpenKeyEx(kHkeyCurrentUser, "K", &key);
-    WriteFile(HiveFile(), "second");
-    RegOpenKeyEx(kHkeyCurrentUser, "K", &key);
-    std::set<std::string> kept;
-    for (const auto& file : SetAsideFiles())
-        kept.insert(ReadFile(file));
-    EXPECT_TRUE(kept.contains("first"));
-    EXPECT_TRUE(kept.contains("second"));
-
-    // A folder where the file belongs cannot be read: set aside too.
-    std::filesystem::remove_all(HiveFolder());
-    std::filesystem::create_directories(HiveFile());
-    key = Create("K");
-    EXPECT_EQ(RegSetValueEx(key, "v", kRegSz, "x"), kRegSuccess);
-    EXPECT_TRUE(std::filesystem::is_regular_file(HiveFile()));
-    EXPECT_EQ(SetAsideFiles().size(), 1u);
+    {
+        registry_test::ScopedRegFault broken(RegFileStep::Read, EIO);
+        EXPECT_EQ(RegQueryValueEx(key, "v", nullptr, nullptr), kRegReadFault);
+        EXPECT_EQ(RegSetValueEx(key, "w", kRegSz, "x"), kRegReadFault);
+    }
+    {
+        registry_test::ScopedRegFault full(RegFileStep::WriteTemporary, ENOSPC);
+        EXPECT_EQ(RegSetValueEx(key, "w", kRegSz, "x"), kRegDiskFull);
+    }
+    {
+        registry_test::ScopedRegFault busy(RegFileStep::TakeLock, EWOULDBLOCK);
+        EXPECT_EQ(RegSetValueEx(key, "w", kRegSz, "x"), kRegLockTimeout);
+    }
+    EXPECT_EQ(ReadFile(HiveFile()), "# zorvane registry hive 1\n[K]\n\"v\"=sz:\"kept\"\n");
+    EXPECT_FALSE(std::filesystem::exists(HiveFile().string() + ".tmp"));
     RegCloseKey(key);
 }
 
