@@ -2,6 +2,8 @@
 #  - with ZORVANE_FUZZ (clang), as a libFuzzer binary `fuzz_<name>` to run for a while by hand;
 #  - always, as `replay_<name>`, a plain driver that feeds every file of the corpus folders to the
 #    target once. CTest runs the replays under the label `fuzz`; CI runs them in a sanitizer build.
+#    They belong to test builds: without ZORVANE_TESTS only `fuzz_replay_all` builds them, so a
+#    build for running the program compiles none of them.
 # Corpus folders: fuzz/corpus/<name>/ in the repository (seeds we made and every crash found) and,
 # when present, the given sample folders.
 # A fuzz build instruments every library for coverage, so the fuzzer sees the decoders' branches.
@@ -13,7 +15,11 @@ endif()
 function(zorvane_fuzz_target name)
   cmake_parse_arguments(ZF "" "" "SOURCES;LIBS;SAMPLE_DIRS" ${ARGN})
   set(corpus ${CMAKE_SOURCE_DIR}/fuzz/corpus/${name})
-  add_executable(replay_${name} ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp ${ZF_SOURCES})
+  set(exclude)
+  if(NOT ZORVANE_TESTS)
+    set(exclude EXCLUDE_FROM_ALL)
+  endif()
+  add_executable(replay_${name} ${exclude} ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp ${ZF_SOURCES})
   target_link_libraries(replay_${name} PRIVATE ${ZF_LIBS})
   zorvane_plugin_host(replay_${name})
   set(dirs ${corpus})

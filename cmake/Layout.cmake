@@ -1,17 +1,32 @@
-# Where things land in the build tree; the same relative layout is used after install, so the
-# program finds its plug-ins through RUNPATH in both places.
+# Where things land, in the build tree and after install. Both trees share one relative layout
+# (bin/ beside lib/zorvane/), so a program finds its plug-ins through one RUNPATH relative to
+# itself, $ORIGIN/../lib/zorvane, wherever the tree is. Binaries are linked with that RUNPATH
+# and installed unchanged: no absolute build folder and no empty entry (which the loader would
+# take as the current folder, and the browser changes into every folder it shows).
+include(GNUInstallDirs)
+
+# Install destinations, relative to the prefix; every install rule uses one of these.
+set(ZORVANE_INSTALL_BIN_DIR ${CMAKE_INSTALL_BINDIR})
+set(ZORVANE_INSTALL_PLUGIN_DIR lib/zorvane) # private: plug-ins and the memory-handle library
+set(ZORVANE_INSTALL_APPLICATIONS_DIR ${CMAKE_INSTALL_DATADIR}/applications)
+set(ZORVANE_INSTALL_MIME_DIR ${CMAKE_INSTALL_DATADIR}/mime/packages)
+set(ZORVANE_INSTALL_ICON_DIR ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps)
+set(ZORVANE_INSTALL_METAINFO_DIR ${CMAKE_INSTALL_DATADIR}/metainfo)
+set(ZORVANE_INSTALL_MAN1_DIR ${CMAKE_INSTALL_MANDIR}/man1)
+set(ZORVANE_INSTALL_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/zorvane)
+
+# The build tree mirrors the installed bin/ and plug-in folder.
 set(ZORVANE_BIN_DIR ${CMAKE_BINARY_DIR}/bin)
-set(ZORVANE_PLUGIN_DIR ${CMAKE_BINARY_DIR}/lib/zorvane)
-set(ZORVANE_INSTALL_PLUGIN_DIR ${CMAKE_INSTALL_LIBDIR}/zorvane)
+set(ZORVANE_PLUGIN_DIR ${CMAKE_BINARY_DIR}/${ZORVANE_INSTALL_PLUGIN_DIR})
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${ZORVANE_BIN_DIR})
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${ZORVANE_PLUGIN_DIR})
 set(CMAKE_INSTALL_RPATH_USE_LINK_PATH OFF)
 
 # An executable that loads plug-ins by bare file name.
 function(zorvane_plugin_host target)
+  file(RELATIVE_PATH plugins_from_bin ${ZORVANE_BIN_DIR} ${ZORVANE_PLUGIN_DIR})
   set_target_properties(${target} PROPERTIES
-    BUILD_RPATH "\$ORIGIN/../lib/zorvane"
-    INSTALL_RPATH "\$ORIGIN/../${CMAKE_INSTALL_LIBDIR}/zorvane")
+    BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "\$ORIGIN/${plugins_from_bin}")
 endfunction()
 
 # A plug-in: a shared object with an exact file name such as ifjpeg.spi, next to the memory-handle
@@ -21,7 +36,7 @@ function(zorvane_plugin target file_stem)
     PREFIX "" SUFFIX ".spi" OUTPUT_NAME ${file_stem}
     LIBRARY_OUTPUT_DIRECTORY ${ZORVANE_PLUGIN_DIR}
     C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden
-    BUILD_RPATH "\$ORIGIN" INSTALL_RPATH "\$ORIGIN")
+    BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "\$ORIGIN")
   target_link_libraries(${target} PRIVATE zorvane_spi_common zorvane_memhandle)
   install(TARGETS ${target} LIBRARY DESTINATION ${ZORVANE_INSTALL_PLUGIN_DIR})
 endfunction()

@@ -11,16 +11,17 @@ namespace platform {
 
 namespace {
 
-// Resolved before forking: only async-signal-safe calls run between fork and exec.
+// Resolved before forking: only async-signal-safe calls run between fork and exec. Only absolute
+// PATH entries count: an empty or relative one means the current folder, which is the folder
+// being shown, and nothing may be run from there.
 std::string FindOnPath(std::string_view name) {
     const char* path = std::getenv("PATH");
     std::string_view dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
     while (true) {
         const size_t colon = dirs.find(':');
-        std::string dir(dirs.substr(0, colon));
-        if (dir.empty()) dir = ".";
-        std::string candidate = dir + "/" + std::string(name);
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+        const std::string dir(dirs.substr(0, colon));
+        const std::string candidate = dir + "/" + std::string(name);
+        if (dir.starts_with('/') && ::access(candidate.c_str(), X_OK) == 0) return candidate;
         if (colon == std::string_view::npos) return {};
         dirs.remove_prefix(colon + 1);
     }

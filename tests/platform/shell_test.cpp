@@ -58,6 +58,21 @@ TEST_F(ShellOpenTest, EmptyFileAndFolderArePassedAsTheyAre) {
     EXPECT_NE(log.find("\n1\n\n"), std::string::npos) << log;
 }
 
+// The browser works inside the folder it shows: an opener lying there must never run, whatever
+// PATH says about the current folder.
+TEST_F(ShellOpenTest, NeverRunsAnOpenerFromTheCurrentFolder) {
+    fs::copy_file(root_ / "bin" / platform::kOpenCommand, root_ / platform::kOpenCommand);
+    const fs::path savedCwd = fs::current_path();
+    fs::current_path(root_);
+    for (const char* path : {"", ":", ".", "bin", "./bin", "::/nonexistent", "/nonexistent:"}) {
+        ::setenv("PATH", path, 1);
+        EXPECT_FALSE(platform::ShellOpen("x", "")) << "PATH=" << path;
+    }
+    fs::current_path(savedCwd);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(fs::exists(root_ / "log"));
+}
+
 TEST_F(ShellOpenTest, MissingOpenerIsReported) {
     ::setenv("PATH", (root_ / "pics").string().c_str(), 1);
     EXPECT_FALSE(platform::ShellOpen("x", ""));
