@@ -6,6 +6,7 @@
 #include "picture/format_table.h"
 #include "picture/parent_form.h"
 
+#include "platform/codepage.h"
 #include "platform/dib.h"
 #include "platform/dynlib.h"
 #include "platform/palette.h"
@@ -79,8 +80,10 @@ private:
 };
 
 void LoadOperation::ShowFailure(std::string_view reason) {
-    vcl::ShowMessage(
-        vcl::Format("%s [%s]", std::string(reason).c_str(), pane_.pictureName_.c_str()));
+    // Each part decoded on its own, so that a name's last byte cannot join the bracket after it.
+    const std::string shownReason = platform::DisplayName(reason);
+    const std::string shownName = platform::DisplayName(pane_.pictureName_);
+    vcl::ShowMessage(vcl::Format("%s [%s]", shownReason.c_str(), shownName.c_str()));
 }
 
 void LoadOperation::FailUnsupported() {

@@ -95,9 +95,52 @@ std::string DecodeCp932(std::string_view bytes) {
     return out;
 }
 
+namespace {
+
+bool IsCp932LeadByte(uint8_t b) {
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+bool IsCp932TrailByte(uint8_t b) {
+    return b >= 0x40 && b <= 0xFC && b != 0x7F;
+}
+
+// Bytes of the code page 932 character at `i`: a lead byte takes its trail byte, which may be an
+// ASCII letter or the backslash code; anything else stands alone.
+size_t Cp932CharLength(std::string_view bytes, size_t i) {
+    const auto at = [&](size_t k) { return static_cast<uint8_t>(bytes[k]); };
+    return IsCp932LeadByte(at(i)) && i + 1 < bytes.size() && IsCp932TrailByte(at(i + 1)) ? 2 : 1;
+}
+
+} // namespace
+
 std::string DisplayName(std::string_view bytes) {
     if (IsValidUtf8(bytes)) return std::string(bytes);
-    return DecodeCp932(bytes);
+    const auto at = [&](size_t k) { return static_cast<uint8_t>(bytes[k]); };
+    std::string out;
+    size_t i = 0;
+    while (i < bytes.size()) {
+        if (at(i) < 0x80) {
+            out += bytes[i++];
+            continue;
+        }
+        size_t runEnd = i;
+        while (runEnd < bytes.size() && at(runEnd) >= 0x80)
+            ++runEnd;
+        const std::string_view run = bytes.substr(i, runEnd - i);
+        if (IsValidUtf8(run)) {
+            out += run;
+            i = runEnd;
+            continue;
+        }
+        // Whole characters up to the first ASCII byte that starts one.
+        size_t end = i;
+        while (end < bytes.size() && at(end) >= 0x80)
+            end += Cp932CharLength(bytes, end);
+        out += DecodeCp932(bytes.substr(i, end - i));
+        i = end;
+    }
+    return out;
 }
 
 } // namespace platform

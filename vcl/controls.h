@@ -25,8 +25,8 @@ enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 std::string GetShortHint(const std::string& hint);
 std::string GetLongHint(const std::string& hint);
 
-// The text shown for bytes that may hold a file name: UTF-8, or code page 932 when not valid
-// UTF-8.
+// The text shown for bytes that may hold a file name, in labels, lists, menus and message boxes
+// alike: UTF-8 where valid, code page 932 elsewhere, run by run (platform::DisplayName).
 QString ShownText(const std::string& bytes);
 
 class TControl : public QWidget, public TComponent {

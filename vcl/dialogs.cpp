@@ -1,5 +1,7 @@
 #include "vcl/dialogs.h"
 
+#include "vcl/controls.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -37,9 +39,9 @@ MsgButton ClosedWithoutButton(const MessageBoxRequest& request) {
 }
 
 MsgButton RunRealBox(const MessageBoxRequest& request) {
-    QMessageBox box(QtIcon(request.icon), QString::fromUtf8(request.title),
-                    QString::fromUtf8(request.text), QMessageBox::NoButton,
-                    QApplication::activeWindow());
+    // Texts may name files by their own bytes: shown decoded as every label shows them.
+    QMessageBox box(QtIcon(request.icon), ShownText(request.title), ShownText(request.text),
+                    QMessageBox::NoButton, QApplication::activeWindow());
     std::vector<std::pair<QAbstractButton*, MsgButton>> buttons;
     for (MsgButton b : request.buttons) {
         const bool ok = b == MsgButton::Ok;

@@ -80,6 +80,24 @@ TEST_P(RealBoxTest, AnswersWithTheButtonPressed) {
     EXPECT_EQ(texts.contains(QString::fromUtf8("ｷｬﾝｾﾙ")), c.buttons == vcl::MsgButtons::OkCancel);
 }
 
+// A message raised with a file's own bytes (a file that cannot be opened) shows the name decoded
+// as a label would show it, and the rest of the message as written.
+TEST(DialogsTest, RealBoxShowsNamesDecoded) {
+    QString text;
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [&text, timer] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        timer->stop();
+        timer->deleteLater();
+        text = box->text();
+        box->accept();
+    });
+    timer->start(10);
+    vcl::ShowMessage("ファイル /p/写真_\x95\x5c\x82\xa0.bmp を開けません。");
+    EXPECT_EQ(text, QString::fromUtf8("ファイル /p/写真_表あ.bmp を開けません。"));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Presses, RealBoxTest,
     ::testing::Values(RealBoxCase{vcl::MsgButtons::OkCancel, "OK", vcl::MsgButton::Ok},

@@ -17,9 +17,18 @@ TEST(DisplayName, KeepsUtf8AndDecodesCodePage932Otherwise) {
          "b",
          "\xEF\xBF\xBD"
          "b"}, // no such byte in the code page
+        // Mixed names, decoded run by run: what is valid UTF-8 between ASCII bytes stays.
+        {"写真/\x95\x5c\x82\xa0.bmp", "写真/表あ.bmp"},
+        {"写真_\x95\x5c\x82\xa0.bmp", "写真_表あ.bmp"},
+        {"\x95\x5c\x8e\xa6 写真.bmp", "表示 写真.bmp"},
+        {"\x83\x65\xc3\xbd.p2", "テﾃｽ.p2"}, // a trail byte "e", then bytes that look UTF-8
+        // A message naming such a file.
+        {"未知のフォーマット [/p/\x95\x5c\x82\xa0.bmp]", "未知のフォーマット [/p/表あ.bmp]"},
     };
-    for (const auto& [bytes, shown] : cases)
+    for (const auto& [bytes, shown] : cases) {
         EXPECT_EQ(platform::DisplayName(bytes), shown);
+        EXPECT_EQ(platform::DisplayName(shown), shown); // decoding twice changes nothing
+    }
 }
 
 TEST(IsValidUtf8, RejectsOverlongSurrogatesAndCutSequences) {
