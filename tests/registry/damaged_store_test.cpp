@@ -311,6 +311,11 @@ protected:
         fs::permissions(ConfigHome(), fs::perms(0755));
         fs::create_directories(HiveFolder());
         GiveToProbe(HiveFolder());
+        // A copy where the other user can reach it, wherever the build tree lies (the probe
+        // needs only system libraries).
+        probe_ = ConfigHome() / "store_probe";
+        fs::copy_file(ZORVANE_STORE_PROBE, probe_);
+        fs::permissions(probe_, fs::perms(0755));
     }
 
     // Makes the probe's user the owner, as the user's own files are.
@@ -330,7 +335,7 @@ protected:
         if (asRoot_) {
             args = {kSetpriv, "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"};
         }
-        args.push_back(ZORVANE_STORE_PROBE);
+        args.push_back(probe_);
         args.insert(args.end(), operations.begin(), operations.end());
         int out[2];
         if (pipe(out) != 0) return std::nullopt;
@@ -360,6 +365,7 @@ protected:
 private:
     static constexpr const char* kSetpriv = "/usr/bin/setpriv";
     bool asRoot_ = false;
+    fs::path probe_ = ZORVANE_STORE_PROBE;
     uid_t uid_ = 0;
     gid_t gid_ = 0;
 };
