@@ -5,7 +5,9 @@
 
 #include "vcl/image.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace picture {
@@ -40,6 +42,12 @@ public:
     int32_t Error() const { return error_; }
     // 0 for the built-in loader, 1 to 8 for the plug-ins, by the extension table.
     int32_t PluginKind() const { return pluginKind_; }
+
+    // Called with the device-independent picture a plug-in delivered (its header and colour
+    // table, and its rows) while it is held, before it is transferred into the pane's bitmap:
+    // for a converter that writes the plug-in's own palette and indices.
+    std::function<void(const void* info, size_t infoBytes, const void* bits, size_t bitsBytes)>
+        OnDelivered;
 
 private:
     friend class LoadOperation;

@@ -49,6 +49,12 @@ void TransferRows(vcl::TBitmap& bitmap, const DeliveredPicture& delivered) {
     bitmap.FillOutside(covered, qRgb(255, 255, 255));
 }
 
+void ReportDelivered(const TAll& pane, const DeliveredPicture& delivered) {
+    if (pane.OnDelivered)
+        pane.OnDelivered(delivered.Info(), delivered.InfoBytes(), delivered.Bits(),
+                         delivered.BitsBytes());
+}
+
 struct EntryPoints {
     SpiGetPictureInfoFn getPictureInfo = nullptr;
     SpiGetPictureFn getPicture = nullptr;
@@ -209,6 +215,7 @@ void LoadOperation::JpegPath() {
     }
     // No palette is built on this path, so the transfer needs nothing of the pane's drawing
     // surface: fetching it would only allocate a blank bitmap of the pane's size.
+    ReportDelivered(pane_, delivered);
     TransferRows(bitmap, delivered);
     delivered.Release();
     pane_.Picture()->SetGraphic(&bitmap);
@@ -288,6 +295,7 @@ void LoadOperation::BitmapPath() {
         platform::RealizePalette(surface);
         bitmap.SetPalette(palette);
     }
+    ReportDelivered(pane_, delivered);
     TransferRows(bitmap, delivered);
     delivered.Release();
     pane_.Picture()->SetGraphic(&bitmap);

@@ -1,160 +1,74 @@
-// zorvane-decode [--info] [--preview] FILE [OUT.png]
-// Decodes FILE exactly as a picture pane does and writes the picture as PNG, or prints the
-// picture-information record. Exits with 0 or the load result code; the reason goes to standard
-// error.
-#include "picture/all.h"
-#include "picture/format_table.h"
-#include "platform/dynlib.h"
+// zorvane-decode: converts pictures the browser reads into PNG files, or prints their size or
+// picture-information record. See HelpText() for the command line and the exit statuses.
 #include "platform/paths.h"
-#include "plugins/spi.h"
-#include "vcl/dialogs.h"
-#include "vcl/graphics/bitmap.h"
-#include "vcl/graphics/icon.h"
-
-#include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QImage>
-#include <QPainter>
+#include "tools/zorvane-decode/converter.h"
+#include "tools/zorvane-decode/exit_status.h"
+#include "tools/zorvane-decode/options.h"
 
 #include <cstdio>
-#include <cstring>
+#include <set>
 #include <string>
-#include <unistd.h>
+#include <sys/stat.h>
+#include <vector>
 
 namespace {
 
-// Exit code for a failure the load operation does not handle (a file that cannot be opened, a
-// picture too large to hold) and for wrong usage.
-constexpr int kExitUnhandled = 1;
-constexpr int kExitUsage = 64;
-
-int Usage() {
-    std::fprintf(stderr, "usage: zorvane-decode [--info] [--preview] FILE [OUT.png]\n");
-    return kExitUsage;
+// FOLDER/NAME.png for a picture path: its name without the extension.
+std::string OutputPath(const std::string& folder, const std::string& file) {
+    std::string name = platform::ExtractFileName(file);
+    const size_t dot = platform::ExtensionStart(name);
+    if (dot != std::string::npos && dot > 0) name.resize(dot);
+    const bool separated = !folder.empty() && folder.back() == '/';
+    return folder + (separated ? "" : "/") + name + ".png";
 }
 
-// The record of a plug-in format, as its plug-in reports it.
-int PrintPluginRecord(const picture::PluginFormat& format, const std::string& file) {
-    platform::ScopedLibrary library{std::string(format.library)};
-    if (!library) {
-        std::fprintf(stderr, "%s [%s]\n", picture::PluginMissingText(format).c_str(), file.c_str());
-        return picture::kLoadPluginMissing;
-    }
-    auto getInfo = library.entry<SpiGetPictureInfoFn>("GetPictureInfo");
-    if (!getInfo) {
-        std::fprintf(stderr, "%s has no GetPictureInfo\n", std::string(format.library).c_str());
-        return picture::kLoadPluginIncomplete;
-    }
-    SpiPictureInfo info{};
-    int32_t offset = 0;
-    int32_t result = getInfo(file.c_str(), 0, SPI_INPUT_FILE, &info);
-    if (result != 0) {
-        info = SpiPictureInfo{};
-        result = getInfo(file.c_str(), 128, SPI_INPUT_FILE, &info);
-        offset = 128;
-    }
-    if (result != 0) {
-        std::fprintf(stderr, "%s [%s]\n", std::string(picture::PluginResultText(result)).c_str(),
-                     file.c_str());
-        return result;
-    }
-    std::string text;
-    if (info.textInfo) {
-        if (const void* block = GlobalLock(info.textInfo)) {
-            const size_t size = GlobalSize(info.textInfo);
-            text.assign(static_cast<const char*>(block),
-                        strnlen(static_cast<const char*>(block), size));
-            GlobalUnlock(info.textInfo);
-        }
-        GlobalFree(info.textInfo);
-    }
-    std::printf("plugin\t%s\noffset\t%d\nleft\t%d\ntop\t%d\nwidth\t%d\nheight\t%d\n"
-                "x_density\t%u\ny_density\t%u\nbits_per_pixel\t%d\n",
-                std::string(format.library).c_str(), offset, info.left, info.top, info.width,
-                info.height, info.xDensity, info.yDensity, info.bitsPerPixel);
-    if (!text.empty()) std::printf("text\t%s\n", text.c_str());
-    return 0;
-}
-
-QImage Rendered(const vcl::TGraphic& graphic) {
-    if (auto* bitmap = dynamic_cast<const vcl::TBitmap*>(&graphic)) return bitmap->Image();
-    if (auto* icon = dynamic_cast<const vcl::TIcon*>(&graphic)) return icon->Image();
-    QImage image(graphic.Width(), graphic.Height(), QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    graphic.Draw(painter, image.rect());
-    return image;
+bool IsFolder(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    bool info = false;
-    bool preview = false;
-    std::string file;
-    std::string out;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--info") == 0)
-            info = true;
-        else if (std::strcmp(argv[i], "--preview") == 0)
-            preview = true;
-        else if (file.empty())
-            file = argv[i];
-        else if (out.empty())
-            out = argv[i];
-        else
-            return Usage();
+    using namespace decodetool;
+    std::string error;
+    const std::optional<Options> options =
+        ParseArguments(std::vector<std::string>(argv + 1, argv + argc), error);
+    if (!options) {
+        std::fprintf(stderr, "zorvane-decode: %s\nTry 'zorvane-decode --help'.\n", error.c_str());
+        return kExitUsage;
     }
-    if (file.empty() || (info && !out.empty())) return Usage();
-
-    if (info) {
-        const std::string ext = platform::UpperCaseAscii(platform::ExtractFileExt(file));
-        if (const picture::PluginFormat* format = picture::FindPluginFormat(ext))
-            return PrintPluginRecord(*format, file);
+    if (options->action == Options::Action::Help) {
+        std::fputs(HelpText().c_str(), stdout);
+        return kExitOk;
+    }
+    if (options->action == Options::Action::Version) {
+        std::fputs(VersionText().c_str(), stdout);
+        return kExitOk;
+    }
+    if (!options->outputFolder.empty() && !IsFolder(options->outputFolder)) {
+        std::fprintf(stderr, "zorvane-decode: no folder %s\n", options->outputFolder.c_str());
+        return kExitUnhandled;
     }
 
-    // A headless pane: nothing is shown, the failure message goes to standard error.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        // Qt complains on standard error without one; a private folder keeps the output clean.
-        const QString runtime = QDir::tempPath() + "/zorvane-decode-" + QString::number(getuid());
-        QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                           QFileDevice::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+    Converter converter(*options);
+    int status = kExitOk;
+    std::set<std::string> written; // two pictures named alike must not overwrite each other
+    for (const std::string& file : options->files) {
+        std::string out = options->outputFile;
+        int fileStatus;
+        if (!options->outputFolder.empty()) out = OutputPath(options->outputFolder, file);
+        if (!options->outputFolder.empty() && !written.insert(out).second) {
+            std::fprintf(stderr, "%s is written from an earlier file already; %s is skipped\n",
+                         out.c_str(), file.c_str());
+            fileStatus = kExitUnhandled;
+        } else {
+            fileStatus = converter.Convert(file, out);
+            if (options->times)
+                std::fprintf(stderr, "times\t%s\tdecode_ms\t%.2f\tpng_ms\t%.2f\n", file.c_str(),
+                             converter.Times().decodeMs, converter.Times().pngMs);
+        }
+        if (status == kExitOk) status = fileStatus;
     }
-    QApplication app(argc, argv);
-    vcl::ScopedMessageBoxAnswerer toStderr([](const vcl::MessageBoxRequest& request) {
-        std::fprintf(stderr, "%s\n", request.text.c_str());
-        return vcl::MsgButton::Ok;
-    });
-    picture::TAll pane(nullptr);
-    try {
-        pane.SetPreView(preview);
-        pane.SetPictureName(file);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return kExitUnhandled;
-    }
-    if (pane.Error() != 0) return pane.Error();
-    const vcl::TGraphic* graphic = pane.Picture()->Graphic();
-    if (!graphic || graphic->Empty()) {
-        std::fprintf(stderr, "empty picture [%s]\n", file.c_str());
-        return kExitUnhandled;
-    }
-    if (info) {
-        std::printf("loader\tbuilt-in\nwidth\t%d\nheight\t%d\n", graphic->Width(),
-                    graphic->Height());
-        return 0;
-    }
-    if (out.empty()) {
-        std::printf("%d x %d\n", graphic->Width(), graphic->Height());
-        return 0;
-    }
-    if (!Rendered(*graphic).save(QString::fromLocal8Bit(out.c_str()), "PNG")) {
-        std::fprintf(stderr, "cannot write %s\n", out.c_str());
-        return kExitUnhandled;
-    }
-    return 0;
+    return status;
 }
