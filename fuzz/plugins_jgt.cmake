@@ -14,3 +14,7 @@ foreach(format jpeg gif tiff)
     endif()
   endif()
 endforeach()
+# The EXIF, orientation and colour-profile code the JPEG and TIFF decoders share.
+if(ZORVANE_FUZZ AND TARGET zorvane_spi_colour)
+  target_compile_options(zorvane_spi_colour PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
+endif()

@@ -47,6 +47,13 @@ public:
     uint32_t RowsAtOnce(uint32_t y) const;
     void RowDone(uint32_t y);
 
+    // Whether each stored row, once done, is a complete DIB row (orientations 1 to 4), and
+    // whether those fill the DIB from its bottom row up.
+    bool RowsInOrder() const { return !SwapsSides(orientation_); }
+    bool RowsFromBottom() const {
+        return orientation_ == Orientation::Rotated180 || orientation_ == Orientation::Flipped;
+    }
+
 private:
     void WriteBand(uint32_t firstRow, uint32_t rows);
 

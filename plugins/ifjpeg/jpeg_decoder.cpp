@@ -6,13 +6,18 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <optional>
 #include <span>
 #include <string>
 
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include "plugins/common/background_conversion.h"
+#include "plugins/common/colour_profile.h"
 #include "plugins/common/exif_orientation.h"
 #include "plugins/common/orientation.h"
 #include "plugins/common/spi_density.h"
@@ -24,6 +29,7 @@ namespace {
 
 constexpr int kMarkerComment = JPEG_COM;
 constexpr int kMarkerExif = JPEG_APP0 + 1;
+constexpr int kMarkerProfile = JPEG_APP0 + 2; // ICC_PROFILE, possibly in several segments
 constexpr unsigned kMaxSavedMarkerBytes = 0xFFFF;
 // libjpeg's own working memory (whole-image coefficient arrays of progressive pictures).
 constexpr long kMaxDecoderMemoryBytes = long(1) << 30;
@@ -143,12 +149,50 @@ spi::Orientation OrientationOf(const jpeg_decompress_struct& cinfo) {
     return spi::Orientation::AsStored;
 }
 
+// The picture's ICC profile and its conversion to sRGB. Owned outside the frames libjpeg's
+// errors jump over.
+struct Colour {
+    JOCTET* profile = nullptr; // from libjpeg, which allocates it with malloc
+    unsigned profileBytes = 0;
+    std::optional<spi::ColourConversion> conversion;
+    std::optional<spi::BackgroundConversion> background; // of colour pictures' rows
+
+    Colour() = default;
+    Colour(const Colour&) = delete;
+    Colour& operator=(const Colour&) = delete;
+    ~Colour() { std::free(profile); }
+
+    const spi::ColourConversion* active() const {
+        return conversion && conversion->active() ? &*conversion : nullptr;
+    }
+};
+
+spi::InputPixels InputPixelsOf(const jpeg_decompress_struct& cinfo) {
+    if (IsGrey(cinfo)) return spi::InputPixels::Grey;
+    if (IsInk(cinfo))
+        return cinfo.saw_Adobe_marker ? spi::InputPixels::InvertedCmyk : spi::InputPixels::Cmyk;
+    return spi::InputPixels::Bgr;
+}
+
+// Joins the profile's segments (libjpeg checks their numbering) and prepares its conversion; a
+// profile that is incomplete, does not parse or cannot be prepared is ignored.
+void ReadProfile(jpeg_decompress_struct& cinfo, Colour& colour) {
+    if (!jpeg_read_icc_profile(&cinfo, &colour.profile, &colour.profileBytes)) return;
+    try {
+        colour.conversion.emplace(std::span<const uint8_t>(colour.profile, colour.profileBytes),
+                                  InputPixelsOf(cinfo));
+    } catch (const std::bad_alloc&) {
+        colour.conversion.reset();
+    }
+}
+
 void Open(Session& s, Bytes bytes, bool keepComments) {
     jpeg_create_decompress(&s.cinfo);
     s.cinfo.mem->max_memory_to_use = kMaxDecoderMemoryBytes;
     jpeg_mem_src(&s.cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
     if (keepComments) jpeg_save_markers(&s.cinfo, kMarkerComment, kMaxSavedMarkerBytes);
     jpeg_save_markers(&s.cinfo, kMarkerExif, kMaxSavedMarkerBytes);
+    if (!keepComments) jpeg_save_markers(&s.cinfo, kMarkerProfile, kMaxSavedMarkerBytes);
     jpeg_read_header(&s.cinfo, TRUE);
     s.headerRead = true;
 }
@@ -158,8 +202,12 @@ int32_t BitsPerPixel(const jpeg_decompress_struct& cinfo) {
 }
 
 // Reads the rows into the DIB, turned upright; the caller has started decompression.
+// Colour rows are converted by `background` once they are complete; CMYK rows by `inkConversion`
+// on their way into the DIB.
 int32_t ReadRows(jpeg_decompress_struct& cinfo, spi::OrientedWriter& writer,
+                 const spi::ColourConversion* inkConversion, spi::BackgroundConversion* background,
                  spi::Progress& progress) {
+    const uint32_t width = cinfo.output_width;
     const int32_t height = int32_t(cinfo.output_height);
     const bool ink = cinfo.out_color_space == JCS_CMYK;
     JSAMPARRAY inkRow = ink ? (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo),
@@ -172,8 +220,10 @@ int32_t ReadRows(jpeg_decompress_struct& cinfo, spi::OrientedWriter& writer,
         JDIMENSION got;
         if (ink) {
             got = jpeg_read_scanlines(&cinfo, inkRow, 1);
-            if (got == 1)
-                InkToBgr(inkRow[0], writer.Row(y), cinfo.output_width, cinfo.saw_Adobe_marker);
+            if (got == 1 && inkConversion)
+                inkConversion->ConvertRow(inkRow[0], writer.Row(y), width);
+            else if (got == 1)
+                InkToBgr(inkRow[0], writer.Row(y), width, cinfo.saw_Adobe_marker);
         } else {
             const uint32_t n = std::min(kRowsPerCall, writer.RowsAtOnce(y));
             for (uint32_t i = 0; i < n; ++i)
@@ -183,6 +233,7 @@ int32_t ReadRows(jpeg_decompress_struct& cinfo, spi::OrientedWriter& writer,
         if (got == 0) return SPI_BROKEN_DATA; // cannot happen with an in-memory source
         for (uint32_t i = 0; i < got; ++i)
             writer.RowDone(y + i);
+        if (background && writer.RowsInOrder()) background->RowsReady(cinfo.output_scanline);
         if (!progress.Report(int32_t(cinfo.output_scanline), height)) return SPI_ABORTED;
     }
     return SPI_OK;
@@ -193,7 +244,7 @@ void FillGreyPalette(spi::DibOutput& out) {
         out.palette()[i] = DibRgbQuad{uint8_t(i), uint8_t(i), uint8_t(i), 0};
 }
 
-int32_t DecodeOpened(Session& s, int scaleDenominator, spi::Progress& progress,
+int32_t DecodeOpened(Session& s, int scaleDenominator, Colour& colour, spi::Progress& progress,
                      spi::DibOutput& out) {
     jpeg_decompress_struct& cinfo = s.cinfo;
     const int bits = BitsPerPixel(cinfo);
@@ -203,6 +254,7 @@ int32_t DecodeOpened(Session& s, int scaleDenominator, spi::Progress& progress,
     cinfo.out_color_space = IsGrey(cinfo) ? JCS_GRAYSCALE : IsInk(cinfo) ? JCS_CMYK : JCS_EXT_BGR;
     cinfo.scale_num = 1;
     cinfo.scale_denom = unsigned(scaleDenominator);
+    ReadProfile(cinfo, colour);
     jpeg_start_decompress(&cinfo);
     s.outputStarted = true;
     const spi::Orientation orientation = OrientationOf(cinfo);
@@ -213,13 +265,40 @@ int32_t DecodeOpened(Session& s, int scaleDenominator, spi::Progress& progress,
                      int32_t(swap ? storedWidth : storedHeight), bits, bits == 8 ? 256 : 0);
     if (rc != SPI_OK) return rc;
     if (bits == 8) FillGreyPalette(out);
+    // Grey pictures stay grey levels: their colour table is what is converted.
+    if (bits == 8 && colour.active()) colour.active()->ConvertPalette(out.palette(), 256);
     // The band comes from libjpeg's pool, freed with the session even after a jump.
     const size_t bandBytes = spi::OrientedWriter::BandBytes(orientation, storedWidth, bits / 8);
     auto* band = bandBytes ? static_cast<uint8_t*>((*cinfo.mem->alloc_large)(
                                  reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, bandBytes))
                            : nullptr;
     spi::OrientedWriter writer(out, orientation, storedWidth, storedHeight, bits / 8, band);
-    return ReadRows(cinfo, writer, progress);
+    const spi::ColourConversion* conversion = colour.active();
+    const bool ink = IsInk(cinfo);
+    if (conversion && bits == 24 && !ink)
+        colour.background.emplace(*conversion, out, writer.RowsFromBottom());
+    return ReadRows(cinfo, writer, ink ? conversion : nullptr,
+                    colour.background ? &*colour.background : nullptr, progress);
+}
+
+int32_t DecodeWith(Bytes bytes, int scaleDenominator, Colour& colour, spi::Progress& progress,
+                   spi::DibOutput& out) {
+    Session s;
+    std::memset(&s.cinfo, 0, sizeof s.cinfo);
+    InstallErrorManager(s.cinfo, s.errors);
+    if (setjmp(s.errors.jump)) {
+        jpeg_destroy_decompress(&s.cinfo);
+        if (IsMemoryError(s.errors.code)) return SPI_NO_MEMORY;
+        if (!s.headerRead) return HeaderFailure(s.errors);
+        // Once rows are being delivered, a later failure keeps what was decoded.
+        if (out.header() && s.outputStarted) return SPI_OK;
+        return SPI_BROKEN_DATA;
+    }
+    Open(s, bytes, false);
+    const int32_t rc = DecodeOpened(s, scaleDenominator, colour, progress, out);
+    // The rest of the data (trailing markers) is not needed: no jpeg_finish_decompress.
+    jpeg_destroy_decompress(&s.cinfo);
+    return rc;
 }
 
 } // namespace
@@ -255,21 +334,14 @@ int32_t ReadJpegInfo(Bytes bytes, SpiPictureInfo& info) {
 
 int32_t DecodeJpeg(Bytes bytes, int scaleDenominator, spi::Progress progress, spi::DibOutput& out) {
     if (const int32_t rc = CheckSignature(bytes); rc != SPI_OK) return rc;
-    Session s;
-    std::memset(&s.cinfo, 0, sizeof s.cinfo);
-    InstallErrorManager(s.cinfo, s.errors);
-    if (setjmp(s.errors.jump)) {
-        jpeg_destroy_decompress(&s.cinfo);
-        if (IsMemoryError(s.errors.code)) return SPI_NO_MEMORY;
-        if (!s.headerRead) return HeaderFailure(s.errors);
-        // Once rows are being delivered, a later failure keeps what was decoded.
-        if (out.header() && s.outputStarted) return SPI_OK;
-        return SPI_BROKEN_DATA;
+    Colour colour;
+    const int32_t rc = DecodeWith(bytes, scaleDenominator, colour, progress, out);
+    if (colour.background) {
+        if (rc == SPI_OK)
+            colour.background->Finish();
+        else
+            colour.background->Cancel();
     }
-    Open(s, bytes, false);
-    const int32_t rc = DecodeOpened(s, scaleDenominator, progress, out);
-    // The rest of the data (trailing markers) is not needed: no jpeg_finish_decompress.
-    jpeg_destroy_decompress(&s.cinfo);
     return rc;
 }
 

@@ -1,9 +1,11 @@
 // Colour TIFF pictures (and any layout the indexed reader does not take) through libtiff's RGBA
-// reader, which handles every photometric, depth, planar layout and orientation it knows.
+// reader, which handles every photometric, depth and planar layout it knows.
+#include <bit>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "plugins/common/colour_profile.h"
 #include "plugins/common/spi_limits.h"
 #include "plugins/iftiff/tiff_read.h"
 
@@ -13,6 +15,7 @@ namespace {
 
 constexpr int kColourBits = 24;
 constexpr int kRasterBits = 32;
+static_assert(std::endian::native == std::endian::little, "raster pixels are read as R, G, B, A");
 
 struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
@@ -23,6 +26,16 @@ bool AnyPixelWritten(const uint32_t* raster, size_t pixels) {
     for (size_t i = 0; i < pixels; ++i)
         if (raster[i] != 0) return true;
     return false;
+}
+
+// libtiff's packed pixels to BGR.
+void CopyRow(const uint32_t* src, uint8_t* dst, uint32_t width) {
+    for (uint32_t x = 0; x < width; ++x, dst += 3) {
+        const uint32_t p = src[x];
+        dst[0] = uint8_t(TIFFGetB(p));
+        dst[1] = uint8_t(TIFFGetG(p));
+        dst[2] = uint8_t(TIFFGetR(p));
+    }
 }
 
 } // namespace
@@ -53,15 +66,18 @@ int32_t ReadColour(const TiffStream& stream, const Layout& l, spi::Progress& pro
         return SPI_BROKEN_DATA;
     std::vector<uint8_t> band(spi::OrientedWriter::BandBytes(l.orientation, l.width, 3));
     spi::OrientedWriter writer(out, l.orientation, l.width, l.height, 3, band.data());
+    // An RGB profile applies to the colours libtiff made of RGB, YCbCr and palette pixels.
+    const bool rgb = l.photometric == PHOTOMETRIC_RGB || l.photometric == PHOTOMETRIC_YCBCR ||
+                     l.photometric == PHOTOMETRIC_PALETTE;
+    const spi::ColourConversion conversion(rgb ? l.profile : std::span<const uint8_t>(),
+                                           spi::InputPixels::Rgba);
     for (uint32_t y = 0; y < l.height; ++y) {
         const uint32_t* src = raster.get() + size_t(y) * l.width;
         uint8_t* dst = writer.Row(y);
-        for (uint32_t x = 0; x < l.width; ++x, dst += 3) {
-            const uint32_t p = src[x];
-            dst[0] = uint8_t(TIFFGetB(p));
-            dst[1] = uint8_t(TIFFGetG(p));
-            dst[2] = uint8_t(TIFFGetR(p));
-        }
+        if (conversion.active())
+            conversion.ConvertRow(reinterpret_cast<const uint8_t*>(src), dst, l.width);
+        else
+            CopyRow(src, dst, l.width);
         writer.RowDone(y);
     }
     if (!progress.Report(int32_t(l.height), int32_t(l.height))) return SPI_ABORTED;

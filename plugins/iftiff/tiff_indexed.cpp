@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "plugins/common/colour_profile.h"
 #include "plugins/common/spi_limits.h"
 #include "plugins/iftiff/tiff_read.h"
 
@@ -224,6 +225,11 @@ int32_t ReadIndexed(const TiffStream& stream, const Layout& l, spi::Progress& pr
         rc != SPI_OK)
         return rc;
     FillPalette(tif, l, out.palette());
+    // The pixels stay indexed: the colour table is what a profile converts.
+    const spi::ColourConversion conversion(l.profile, l.photometric == PHOTOMETRIC_PALETTE
+                                                          ? spi::InputPixels::Bgr
+                                                          : spi::InputPixels::Grey);
+    conversion.ConvertPalette(out.palette(), out.paletteEntries());
     RowSink sink(l, progress, out);
     return l.tiled ? ReadTiles(stream, l, sink) : ReadStrips(stream, l, sink);
 }

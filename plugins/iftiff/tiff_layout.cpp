@@ -65,6 +65,10 @@ int32_t ReadLayout(TIFF* tif, Layout& l) {
         TIFFGetField(tif, TIFFTAG_TILEWIDTH, &l.tileWidth);
         TIFFGetField(tif, TIFFTAG_TILELENGTH, &l.tileLength);
     }
+    uint32_t profileBytes = 0;
+    const void* profile = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &profileBytes, &profile) && profile)
+        l.profile = {static_cast<const uint8_t*>(profile), profileBytes};
     TIFFGetField(tif, TIFFTAG_XRESOLUTION, &l.xResolution);
     TIFFGetField(tif, TIFFTAG_YRESOLUTION, &l.yResolution);
     if (CanStayIndexed(tif, l)) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include <tiffio.h>
 
@@ -33,6 +34,7 @@ struct Layout {
     // The delivered picture's size: the stored one, turned upright.
     uint32_t uprightWidth() const { return spi::SwapsSides(orientation) ? height : width; }
     uint32_t uprightHeight() const { return spi::SwapsSides(orientation) ? width : height; }
+    std::span<const uint8_t> profile; // the embedded ICC profile, held by libtiff
     float xResolution = 0;
     float yResolution = 0;
 };

@@ -8,6 +8,7 @@
 #include <tiffio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -227,6 +228,9 @@ Bytes MakeTiff(const TiffSpec& s) {
             std::vector<uint16_t> map = s.colormap;
             TIFFSetField(tif, TIFFTAG_COLORMAP, map.data(), map.data() + n, map.data() + 2 * n);
         }
+        if (!s.iccProfile.empty())
+            TIFFSetField(tif, TIFFTAG_ICCPROFILE, uint32_t(s.iccProfile.size()),
+                         s.iccProfile.data());
         std::vector<uint8_t> data = s.rows;
         data.resize(size_t(rowBytes * s.height));
         if (s.tileSize) {
@@ -307,6 +311,25 @@ void PatchTiffArray(Bytes& b, uint16_t tag, uint32_t index, uint32_t value) {
 
 void RenameTiffTag(Bytes& b, uint16_t tag, uint16_t newTag) {
     Put16(b, FindEntry(b, tag), newTag);
+}
+
+// ---- ICC profiles
+
+std::vector<Bytes> IccSegments(const Bytes& profile, int pieces) {
+    static const char kSignature[] = "ICC_PROFILE"; // and its terminating zero
+    std::vector<Bytes> segments;
+    const size_t piece = (profile.size() + size_t(pieces) - 1) / size_t(pieces);
+    for (int i = 0; i < pieces; ++i) {
+        Bytes b(kSignature, kSignature + sizeof kSignature);
+        b.push_back(uint8_t(i + 1));
+        b.push_back(uint8_t(pieces));
+        const size_t from = std::min(profile.size(), size_t(i) * piece);
+        const size_t to = std::min(profile.size(), from + piece);
+        b.insert(b.end(), profile.begin() + std::ptrdiff_t(from),
+                 profile.begin() + std::ptrdiff_t(to));
+        segments.push_back(b);
+    }
+    return segments;
 }
 
 // ---- helpers

@@ -79,6 +79,7 @@ struct TiffSpec {
     std::vector<uint16_t> colormap; // red entries, then green, then blue
     std::vector<uint8_t> rows;      // packed stored rows, top-down in storage order
     int pages = 1;
+    Bytes iccProfile; // written as the ICCProfile tag when not empty
 };
 Bytes MakeTiff(const TiffSpec& spec);
 // Rewrites one tag of a little-endian classic TIFF's first directory as a LONG value.
@@ -87,6 +88,11 @@ void PatchTiffTag(Bytes& tiff, uint16_t tag, uint32_t value);
 void PatchTiffArray(Bytes& tiff, uint16_t tag, uint32_t index, uint32_t value);
 // Renumbers a tag, so that the directory no longer has it.
 void RenameTiffTag(Bytes& tiff, uint16_t tag, uint16_t newTag);
+
+// ---- ICC profiles
+
+// APP2 payloads carrying `profile` in `pieces` segments of about equal length, numbered in order.
+std::vector<Bytes> IccSegments(const Bytes& profile, int pieces);
 
 // ---- helpers
 std::filesystem::path TempFile(const std::string& name, const Bytes& bytes);
