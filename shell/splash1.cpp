@@ -73,6 +73,10 @@ TSplashWindow::TSplashWindow(vcl::TComponent* owner) : vcl::TForm(owner) {
     OnDeactivate = [this](vcl::TObject* s) { FormDeactivate(s); };
 }
 
+TSplashWindow::~TSplashWindow() {
+    if (SplashWindow == this) SplashWindow = nullptr;
+}
+
 void TSplashWindow::FormDeactivate(vcl::TObject*) {
     Release();
 }

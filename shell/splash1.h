@@ -10,6 +10,8 @@
 class TSplashWindow : public vcl::TForm {
 public:
     explicit TSplashWindow(vcl::TComponent* owner);
+    // Forgets the global reference: the window releases itself whenever it loses the activation.
+    ~TSplashWindow() override;
 
     vcl::TBevel* Bevel1;
     vcl::TPanel* Panel1;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -40,8 +41,16 @@ MsgButton ClosedWithoutButton(const MessageBoxRequest& request) {
 
 MsgButton RunRealBox(const MessageBoxRequest& request) {
     // Texts may name files by their own bytes: shown decoded as every label shows them.
+    // The box belongs to no window: its nested loop may destroy the window that was active when
+    // it opened (the splash releases itself when the box takes the activation), and a child box
+    // would go with it. It stays in front of that window only while the window lives.
     QMessageBox box(QtIcon(request.icon), ShownText(request.title), ShownText(request.text),
-                    QMessageBox::NoButton, QApplication::activeWindow());
+                    QMessageBox::NoButton, nullptr);
+    box.setWindowModality(Qt::ApplicationModal);
+    if (QWidget* active = QApplication::activeWindow()) {
+        box.winId(); // makes the box's window, which then takes the transient parent
+        box.windowHandle()->setTransientParent(active->windowHandle());
+    }
     std::vector<std::pair<QAbstractButton*, MsgButton>> buttons;
     for (MsgButton b : request.buttons) {
         const bool ok = b == MsgButton::Ok;

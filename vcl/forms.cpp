@@ -334,7 +334,9 @@ void TApplication::Run() {
 
 void TApplication::Terminate() {
     terminated_ = true;
-    QCoreApplication::exit(0);
+    // Only a running message loop is told to end: before it runs, Run sees the flag, and Qt
+    // told to quit outside its loop would close every later nested loop (a box) at once.
+    if (running_) QCoreApplication::exit(0);
 }
 
 void TApplication::ProcessMessages() {

@@ -7,6 +7,8 @@
 #include "vcl/stdctrls.h"
 #include "vcl/sysutils.h"
 
+#include "tests/support/real_boxes.h"
+
 #include <gtest/gtest.h>
 
 #include <QCloseEvent>
@@ -96,6 +98,22 @@ TEST(FormRelease, IsDeferredUntilQueuedEventsRun) {
     EXPECT_FALSE(form.isNull()) << "the form outlives the call";
     QCoreApplication::processEvents();
     EXPECT_TRUE(form.isNull());
+}
+
+// The box opened while a window that releases itself on losing the activation is active (the
+// splash at start-up): the box takes the activation, the window goes inside the box's own loop,
+// and the box must not go with it.
+TEST(FormRelease, AWindowReleasedInsideABoxsLoopLeavesTheBoxStanding) {
+    QPointer<TForm> splash = new TForm(nullptr);
+    splash->OnDeactivate = [&](TObject*) { splash->Release(); };
+    splash->SetClientSize(120, 60);
+    splash->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(splash.data()));
+    testsupport::RealBoxAnswerer answerer(50, [&] { return splash.isNull(); });
+    EXPECT_EQ(MessageBox("壊れた画像です", "題", MsgIcon::Error, MsgButtons::OkCancel),
+              MsgButton::Ok);
+    EXPECT_TRUE(splash.isNull()) << "released while the box was open";
+    EXPECT_EQ(answerer.Texts(), QStringList{QString::fromUtf8("壊れた画像です")});
 }
 
 TEST(FormRelease, CloseActionFreeReleasesAnOtherWindow) {
