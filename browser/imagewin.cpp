@@ -109,9 +109,11 @@ TImageForm::TImageForm(vcl::TComponent* owner) : vcl::TForm(owner) {
     OnShow = [this](vcl::TObject* s) { FormShow(s); };
     OnCloseQuery = [this](vcl::TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
 
-    // The file list's first read, while the window is built: it fills the first page.
+    // The file list's first read, while the window is built: it gives the list its mask and
+    // fills the first page. A folder that cannot be read leaves the page empty and is reported;
+    // the window is built all the same.
     try {
-        FileListBox1->Update();
+        FileListBox1->SetMask(kAllImagesMask);
     } catch (...) {
         vcl::Application->HandleException();
     }
@@ -120,7 +122,6 @@ TImageForm::TImageForm(vcl::TComponent* owner) : vcl::TForm(owner) {
 void TImageForm::CreateHiddenControls() {
     FileListBox1 = Make<vcl::TFileListBox>(this, this, "FileListBox1", {0, 0, 0, 0});
     FileListBox1->Hide();
-    FileListBox1->SetMask(kAllImagesMask);
     FileListBox1->OnChange = [this](vcl::TObject* s) { FileListBox1Change(s); };
 
     FileEdit = Make<vcl::TEdit>(this, this, "FileEdit", {0, 0, 0, 0});

@@ -4,6 +4,8 @@
 
 #include "platform/paths.h"
 
+#include <exception>
+
 void TImageForm::fileselected() {
     try {
         for (int k = 1; k <= kSlotCount; ++k)
@@ -28,11 +30,19 @@ void TImageForm::fileselected() {
 
 void TImageForm::FileListBox1Change(vcl::TObject*) {
     ScrollBar1->SetEnabled(FileListBox1->Count() > 0);
-    DirectoryListBox1->SetDirectory(FileListBox1->Directory());
-    DriveComboBox1->SetDrive(FileListBox1->Drive());
+    // A folder the directory list cannot follow into (deleted, or not to be entered) is
+    // reported after the count and the page show the list as it now is, never instead of them.
+    std::exception_ptr followFailure;
+    try {
+        DirectoryListBox1->SetDirectory(FileListBox1->Directory());
+        DriveComboBox1->SetDrive(FileListBox1->Drive());
+    } catch (...) {
+        followFailure = std::current_exception();
+    }
     StatusBar1->Panels()->Items(0)->SetText(kFileCountText + std::to_string(FileListBox1->Count()));
     FileListBox1->SetItemIndex(0);
     fileselected();
+    if (followFailure) std::rethrow_exception(followFailure);
 }
 
 void TImageForm::DirectoryListBox1Change(vcl::TObject*) {

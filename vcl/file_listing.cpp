@@ -151,6 +151,35 @@ std::string WorkingDirectory() {
     return buffer;
 }
 
+std::string LastKnownWorkingDirectory() {
+    try {
+        return WorkingDirectory();
+    } catch (const Exception&) {
+        // Linux still names a deleted working directory, as "PATH (deleted)".
+    }
+    std::string path(4096, '\0');
+    const ssize_t length = readlink("/proc/self/cwd", path.data(), path.size());
+    if (length <= 0 || static_cast<size_t>(length) >= path.size()) return "/";
+    path.resize(static_cast<size_t>(length));
+    constexpr std::string_view kDeletedSuffix = " (deleted)";
+    if (path.size() > kDeletedSuffix.size() &&
+        path.compare(path.size() - kDeletedSuffix.size(), kDeletedSuffix.size(), kDeletedSuffix) ==
+            0)
+        path.resize(path.size() - kDeletedSuffix.size());
+    return !path.empty() && path.front() == '/' ? path : "/";
+}
+
+std::string NearestExistingFolder(const std::string& path) {
+    std::string folder = path;
+    while (!folder.empty() && folder != "/") {
+        struct stat info {};
+        if (stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return folder;
+        const size_t slash = folder.rfind('/');
+        folder = slash == std::string::npos || slash == 0 ? "/" : folder.substr(0, slash);
+    }
+    return "/";
+}
+
 std::string EnterDirectory(const std::string& directory) {
     if (directory.empty()) throw EInOutError(3);
     if (chdir(directory.c_str()) != 0) throw EInOutError(SystemErrorFromErrno(errno));

@@ -28,7 +28,13 @@ std::vector<std::string> ListSubdirectories(const std::string& directory);
 // Makes the folder the working directory and returns it as the system spells it. Raises
 // EInOutError with the system's error code when it cannot be entered.
 std::string EnterDirectory(const std::string& directory);
+// Raises EInOutError when the system cannot tell it (the folder was deleted).
 std::string WorkingDirectory();
+// The working directory as far as it can be told, never raising: as WorkingDirectory gives it,
+// else the path a deleted folder had, else "/".
+std::string LastKnownWorkingDirectory();
+// The folder itself when it is there, else its nearest ancestor that is ("/" at the last).
+std::string NearestExistingFolder(const std::string& path);
 
 // The folder's path and a name joined by one "/".
 std::string JoinPath(const std::string& directory, const std::string& name);

@@ -10,6 +10,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <exception>
 #include <map>
 
 namespace vcl {
@@ -31,7 +32,7 @@ constexpr int kIndentPerLevel = 8; // pixels a folder row is indented per level 
 // TFileListBox
 
 TFileListBox::TFileListBox(TComponent* owner)
-    : TWrappedControl(owner), directory_(WorkingDirectory()), list_(new QListWidget) {
+    : TWrappedControl(owner), directory_(LastKnownWorkingDirectory()), list_(new QListWidget) {
     Wrap(list_);
 }
 
@@ -43,18 +44,26 @@ void TFileListBox::SetDirectory(const std::string& directory) {
 }
 
 void TFileListBox::SetMask(const std::string& mask) {
-    if (mask == mask_) return;
+    if (mask == mask_ && !readFailed_) return;
     mask_ = mask;
     Update();
 }
 
 void TFileListBox::Update() {
-    directory_ = EnterDirectory(directory_);
-    std::vector<std::string> items = ListMatchingFiles(directory_, mask_);
-    items_ = std::move(items);
+    std::exception_ptr failure;
+    try {
+        directory_ = EnterDirectory(directory_);
+        items_ = ListMatchingFiles(directory_, mask_);
+    } catch (...) {
+        // No name of the folder read before may stay, joined to this one.
+        failure = std::current_exception();
+        items_.clear();
+    }
+    readFailed_ = failure != nullptr;
     itemIndex_ = -1;
     ShowItems();
     Change();
+    if (failure) std::rethrow_exception(failure);
 }
 
 void TFileListBox::ShowItems() {
@@ -128,7 +137,8 @@ std::map<std::string, std::string>& LastDirectories() {
 } // namespace
 
 TDirectoryListBox::TDirectoryListBox(TComponent* owner)
-    : TWrappedControl(owner), directory_(WorkingDirectory()), list_(new DirectoryListWidget(this)) {
+    : TWrappedControl(owner), directory_(NearestExistingFolder(LastKnownWorkingDirectory())),
+      list_(new DirectoryListWidget(this)) {
     Wrap(list_);
     list_->setUniformItemSizes(true);
     TDriveComboBox::RememberDirectory(directory_);
@@ -219,7 +229,7 @@ TDriveComboBox::TDriveComboBox(TComponent* owner)
     const QIcon icon = QApplication::style()->standardIcon(QStyle::SP_DriveHDIcon);
     for (const std::string& drive : drives_)
         combo_->addItem(icon, ShownText(drive));
-    drive_ = DriveOf(WorkingDirectory());
+    drive_ = DriveOf(LastKnownWorkingDirectory());
     Select(drive_);
     QObject::connect(combo_, &QComboBox::activated, [this](int index) {
         if (index < 0 || index >= static_cast<int>(drives_.size())) return;

@@ -25,11 +25,13 @@ public:
     // case); raises EInOutError when it cannot be entered.
     void SetDirectory(const std::string& directory);
     const std::string& Mask() const { return mask_; }
-    // Reads again when the mask differs, as a string, from the present one.
+    // Reads again when the mask differs, as a string, from the present one, or the last read
+    // failed.
     void SetMask(const std::string& mask);
 
     // Lists the directory again: it becomes the working directory, no entry is current, and
-    // OnChange runs.
+    // OnChange runs. When the folder cannot be entered or listed, the list is left empty for it,
+    // OnChange runs all the same, and then the error (EInOutError) is raised.
     void Update();
 
     int Count() const { return static_cast<int>(items_.size()); }
@@ -58,6 +60,7 @@ private:
     std::string mask_ = "*.*";
     std::vector<std::string> items_;
     int itemIndex_ = -1;
+    bool readFailed_ = false;
     bool shownItems_ = false;
     QListWidget* list_;
 };

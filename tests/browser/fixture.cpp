@@ -1,10 +1,12 @@
 #include "fixture.h"
 
+#include "vcl/forms.h"
 #include "vcl/registry.h"
 
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -82,9 +84,42 @@ fs::path BrowserFixture::Folder(const std::string& name, int count) {
 
 TImageForm* BrowserFixture::Open(const fs::path& folder) {
     fs::current_path(folder);
+    return OpenHere();
+}
+
+TImageForm* BrowserFixture::OpenHere() {
     form_ = std::make_unique<TImageForm>(nullptr);
     form_->DoCreate();
     return form_.get();
+}
+
+void BrowserFixture::AsFromEventLoop(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (...) {
+        vcl::Application->HandleException();
+    }
+}
+
+std::vector<std::string> BrowserFixture::ErrorTexts() const {
+    std::vector<std::string> texts;
+    for (const vcl::MessageBoxRequest& box : boxes_)
+        if (box.icon == vcl::MsgIcon::Error) texts.push_back(box.text);
+    return texts;
+}
+
+namespace {
+constexpr uid_t kNobody = 65534;
+} // namespace
+
+ScopedUnprivileged::ScopedUnprivileged() {
+    if (::geteuid() != 0) return;
+    dropped_ = ::seteuid(kNobody) == 0;
+    holds_ = dropped_;
+}
+
+ScopedUnprivileged::~ScopedUnprivileged() {
+    if (dropped_ && ::seteuid(0) != 0) std::abort(); // the rest of the run needs its rights back
 }
 
 void BrowserFixture::StoreInteger(const std::string& name, int value) {
