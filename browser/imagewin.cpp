@@ -325,6 +325,9 @@ void TImageForm::FormCreate(vcl::TObject*) {
         vcl::Application->OnHint = [this](vcl::TObject* s) { showhint(s); };
         FilterComboBox1->SetItemIndex(key.ReadFilter());
         FileListBox1->SetMask(FilterComboBox1->Mask());
+        // A new mask's read has filled a page and left the cursor past it; the first page
+        // starts at the scroll position whatever the read did.
+        FileListBox1->SetItemIndex(ScrollBar1->Position());
         fileselected();
     });
 }
