@@ -1,14 +1,18 @@
 // The scroll bar notifies before it moves: the handler sees the old Position and a target worked
 // out from it, the bar then takes the target clamped to the range as the handler left it, and
 // every user action ends with an end-of-scroll notification.
+#include "vcl/dialogs.h"
 #include "vcl/forms.h"
 #include "vcl/stdctrls.h"
 #include "vcl/sysutils.h"
+
+#include "tests/support/real_boxes.h"
 
 #include <gtest/gtest.h>
 
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -137,6 +141,65 @@ TEST_F(ScrollBarTest, ThumbDragTrailsByOneNotificationAndEndsWithPositionAndEndS
     EXPECT_GT(previous, 0);
     EXPECT_EQ(notices[n - 2].target, previous);
     EXPECT_EQ(bar->Position(), previous);
+}
+
+// A real box opened by the first notification of a gesture takes the gesture's release (or
+// key-up) and runs a loop of its own, where the held button's repeat would step on. The gesture
+// ends when the box closes, with its closing notification; the repeat never runs behind the box,
+// and a release arriving late changes nothing.
+struct BoxedGesture {
+    const char* name;
+    std::function<void(TScrollBar*)> begin;
+    std::function<void(TScrollBar*)> lateEnd;
+    std::vector<TScrollCode> expected;
+};
+
+TEST_F(ScrollBarTest, AGestureWhoseNotificationOpensABoxEndsWhenTheBoxCloses) {
+    // Longer than the button's repeat delay: a person reads the box.
+    constexpr int kBoxOpenMs = 700;
+    const QPoint arrow(8, bar->Height() - 4), trough(8, 200), thumb(8, 24), dragTo(8, 100);
+    const BoxedGesture gestures[] = {
+        {"arrow held",
+         [&](TScrollBar* b) { QTest::mousePress(b->Bar(), Qt::LeftButton, {}, arrow); },
+         [&](TScrollBar* b) { QTest::mouseRelease(b->Bar(), Qt::LeftButton, {}, arrow); },
+         {scLineDown, scEndScroll}},
+        {"trough held",
+         [&](TScrollBar* b) { QTest::mousePress(b->Bar(), Qt::LeftButton, {}, trough); },
+         [&](TScrollBar* b) { QTest::mouseRelease(b->Bar(), Qt::LeftButton, {}, trough); },
+         {scPageDown, scEndScroll}},
+        {"thumb dragged",
+         [&](TScrollBar* b) {
+             QTest::mousePress(b->Bar(), Qt::LeftButton, {}, thumb);
+             QTest::mouseMove(b->Bar(), dragTo);
+         },
+         [&](TScrollBar* b) { QTest::mouseRelease(b->Bar(), Qt::LeftButton, {}, dragTo); },
+         {scTrack, scPosition, scEndScroll}},
+        {"arrow key held",
+         [](TScrollBar* b) { QTest::keyPress(b->Bar(), Qt::Key_Down); },
+         [](TScrollBar* b) { QTest::keyRelease(b->Bar(), Qt::Key_Down); },
+         {scLineDown, scEndScroll}},
+    };
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    for (const BoxedGesture& g : gestures) {
+        SCOPED_TRACE(g.name);
+        bar->SetMax(100);
+        bar->SetPosition(0);
+        notices.clear();
+        onScroll = [this](int&) {
+            if (notices.size() == 1) ShowMessage("壊れた画像です");
+        };
+        testsupport::RealBoxAnswerer answerer(kBoxOpenMs);
+        g.begin(bar);
+        QTest::qWait(300); // a repeat left running would step on meanwhile
+        std::vector<TScrollCode> codes;
+        for (const Notice& n : notices)
+            codes.push_back(n.code);
+        EXPECT_EQ(codes, g.expected);
+        const size_t before = notices.size();
+        g.lateEnd(bar);
+        EXPECT_EQ(notices.size(), before) << "the release after the box changes nothing";
+        EXPECT_EQ(answerer.Count(), 1);
+    }
 }
 
 TEST_F(ScrollBarTest, RangeRules) {
