@@ -166,11 +166,13 @@ bool LoadOperation::LookUpEntryPoints() {
     const int32_t kind = pane_.pluginKind_;
     const bool withInfo = kind == 1 || kind == 4 || kind == 5;
     if (withInfo) entries_.getPictureInfo = library_->entry<SpiGetPictureInfoFn>("GetPictureInfo");
-    if (kind == 1) entries_.getPreview = library_->entry<SpiGetPictureFn>("GetPreview");
+    // Only a preview load calls GetPreview; a plug-in without it still decodes at full size.
+    const bool withPreview = kind == 1 && pane_.preView_;
+    if (withPreview) entries_.getPreview = library_->entry<SpiGetPictureFn>("GetPreview");
     entries_.getPicture = library_->entry<SpiGetPictureFn>("GetPicture");
     if (!entries_.getPicture) return false;
     if (withInfo && !entries_.getPictureInfo) return false;
-    if (kind == 1 && !entries_.getPreview) return false;
+    if (withPreview && !entries_.getPreview) return false;
     return true;
 }
 
