@@ -143,13 +143,17 @@ void ConvertIndexed(const Layout& l, const uint8_t* src, uint32_t* dst, int32_t 
             dst[x] = l.palette[src[x]];
         return;
     }
+    // A whole byte at a time, then the pixels of the last, partly used byte.
     const int perByte = 8 / bpp;
     const uint32_t mask = (1u << bpp) - 1;
-    for (int32_t x = 0; x < count; ++x) {
-        const int slot = x % perByte;
-        const uint32_t index = (src[x / perByte] >> (8 - bpp * (slot + 1))) & mask;
-        dst[x] = l.palette[index];
+    const int32_t wholeBytes = count / perByte;
+    for (int32_t b = 0; b < wholeBytes; ++b) {
+        const uint32_t byte = src[b];
+        for (int slot = 0; slot < perByte; ++slot)
+            *dst++ = l.palette[(byte >> (8 - bpp * (slot + 1))) & mask];
     }
+    for (int slot = 0; slot < count - wholeBytes * perByte; ++slot)
+        *dst++ = l.palette[(src[wholeBytes] >> (8 - bpp * (slot + 1))) & mask];
 }
 
 void ConvertBitfields(const Layout& l, const uint8_t* src, uint32_t* dst, int32_t count) {

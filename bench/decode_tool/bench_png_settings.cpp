@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <ctime>
@@ -33,6 +34,13 @@ constexpr Filters kFilterChoices[] = {
     {"none", PNG_FILTER_NONE},   {"sub", PNG_FILTER_SUB},  {"up", PNG_FILTER_UP},
     {"paeth", PNG_FILTER_PAETH}, {"all", PNG_ALL_FILTERS},
 };
+struct Strategy {
+    const char* name;
+    int value;
+};
+// Other strategies than the default only at level 1, where they could buy speed.
+constexpr Strategy kStrategies[] = {
+    {"default", Z_DEFAULT_STRATEGY}, {"rle", Z_RLE}, {"filtered", Z_FILTERED}};
 constexpr int kLevels[] = {1, 2, 3, 6}; // 9 takes seconds and saves little over 6
 
 double CpuMilliseconds() {
@@ -59,36 +67,44 @@ std::optional<Decoded> Decode(const std::string& file) {
     return decoded;
 }
 
+bool Same(const decodetool::PngCompression& a, const decodetool::PngCompression& b) {
+    return a.zlibLevel == b.zlibLevel && a.zlibStrategy == b.zlibStrategy && a.filters == b.filters;
+}
+
 void Measure(const std::string& label, const Decoded& decoded, const std::string& out) {
     const bool indexed = decoded.indexed.has_value();
     const decodetool::PngSettings defaults;
+    const decodetool::PngCompression& chosen =
+        !indexed ? defaults.rgb
+                 : (decoded.indexed->Picture().bitDepth <= 4 ? defaults.fewColours
+                                                             : defaults.manyColours);
     std::printf("\n%s (%s %dx%d)\n", label.c_str(), indexed ? "indexed" : "RGB",
                 decoded.image.width(), decoded.image.height());
-    std::printf("  %-8s %5s %11s %9s\n", "filters", "level", "bytes", "cpu ms");
-    for (const Filters& filters : kFilterChoices) {
-        for (int level : kLevels) {
-            decodetool::PngSettings settings;
-            settings.zlibLevel = level;
-            settings.indexedFilters = settings.rgbFilters = filters.mask;
-            double best = 1e9;
-            std::string error;
-            for (int run = 0; run < kRuns; ++run) {
-                const double start = CpuMilliseconds();
-                const bool ok = indexed
-                                    ? decodetool::WriteIndexedPng(out, decoded.indexed->Picture(),
-                                                                  error, settings)
-                                    : decodetool::WriteRgbPng(out, decoded.image, error, settings);
-                if (!ok) {
-                    std::printf("  %s\n", error.c_str());
-                    return;
+    std::printf("  %-8s %-8s %5s %11s %9s\n", "strategy", "filters", "level", "bytes", "cpu ms");
+    for (const Strategy& strategy : kStrategies) {
+        for (const Filters& filters : kFilterChoices) {
+            for (int level : kLevels) {
+                if (strategy.value != Z_DEFAULT_STRATEGY && level != 1) continue;
+                const decodetool::PngCompression compression{level, strategy.value, filters.mask};
+                const decodetool::PngSettings settings{compression, compression, compression};
+                double best = 1e9;
+                std::string error;
+                for (int run = 0; run < kRuns; ++run) {
+                    const double start = CpuMilliseconds();
+                    const bool ok =
+                        indexed ? decodetool::WriteIndexedPng(out, decoded.indexed->Picture(),
+                                                              error, settings)
+                                : decodetool::WriteRgbPng(out, decoded.image, error, settings);
+                    if (!ok) {
+                        std::printf("  %s\n", error.c_str());
+                        return;
+                    }
+                    best = std::min(best, CpuMilliseconds() - start);
                 }
-                best = std::min(best, CpuMilliseconds() - start);
+                std::printf("  %-8s %-8s %5d %11jd %9.1f%s\n", strategy.name, filters.name, level,
+                            intmax_t(std::filesystem::file_size(out)), best,
+                            Same(compression, chosen) ? "   <- chosen" : "");
             }
-            const int defaultFilters = indexed ? defaults.indexedFilters : defaults.rgbFilters;
-            const bool isDefault = level == defaults.zlibLevel && filters.mask == defaultFilters;
-            std::printf("  %-8s %5d %11jd %9.1f%s\n", filters.name, level,
-                        intmax_t(std::filesystem::file_size(out)), best,
-                        isDefault ? "   <- default" : "");
         }
     }
 }

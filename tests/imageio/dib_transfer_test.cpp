@@ -154,6 +154,29 @@ TEST(SetDIBits, EveryDepthInBothOrientations) {
     }
 }
 
+// Rows of whole bytes followed by a partly used one, and a target narrower than the picture.
+TEST(SetDIBits, PackedPixelsOfWholeAndPartBytes) {
+    for (const uint16_t bpp : {1, 2, 4}) {
+        for (const int32_t targetWidth : {13, 7}) {
+            SCOPED_TRACE(testing::Message() << bpp << " bits into " << targetWidth);
+            const uint32_t colours = 1u << bpp;
+            std::vector<uint32_t> table;
+            for (uint32_t i = 0; i < colours; ++i)
+                table.push_back(0x010203u * (i + 1));
+            const Bytes info = Info(13, -1, bpp, 0, table);
+            const Bytes bits = {0xA5, 0x3C, 0x96, 0x5A, 0xF0, 0x0F, 0x81, 0x7E};
+            Canvas canvas(targetWidth, 1);
+            ASSERT_EQ(Transfer(canvas, info, bits), 1);
+            for (int x = 0; x < targetWidth; ++x) {
+                const int perByte = 8 / bpp;
+                const uint32_t index =
+                    (bits[x / perByte] >> (8 - bpp * (x % perByte + 1))) & (colours - 1);
+                EXPECT_EQ(canvas.At(x, 0), O | table[index]) << "x=" << x;
+            }
+        }
+    }
+}
+
 TEST(SetDIBits, ChannelsWidenByRepeatingTheirBits) {
     struct Case {
         uint32_t redMask, pixel;

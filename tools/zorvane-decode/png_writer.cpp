@@ -21,12 +21,11 @@ struct PngJob {
     int bitDepth;
     const png_color* palette;
     int paletteSize;
-    int filters;
+    PngCompression compression;
     bool bgr;
     bool stripFillerAfter;  // 32-bit rows whose fourth byte is not written
     bool stripFillerBefore; // the same, fourth byte first
     bool swapAlpha;         // alpha first in memory
-    const PngSettings* settings;
     const std::function<const uint8_t*(int y)>* row;
     char error[200];
 };
@@ -54,8 +53,9 @@ bool WriteStream(FILE* file, PngJob& job) {
         return false;
     }
     png_init_io(png, file);
-    png_set_compression_level(png, job.settings->zlibLevel);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, job.filters);
+    png_set_compression_level(png, job.compression.zlibLevel);
+    png_set_compression_strategy(png, job.compression.zlibStrategy);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, job.compression.filters);
     png_set_IHDR(png, info, static_cast<png_uint_32>(job.width),
                  static_cast<png_uint_32>(job.height), job.bitDepth, job.colourType,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
@@ -110,12 +110,12 @@ bool WriteFile(const std::string& path, PngJob& job, std::string& error) {
     return ok;
 }
 
-PngJob NewJob(int width, int height, const PngSettings& settings,
+PngJob NewJob(int width, int height, const PngCompression& compression,
               const std::function<const uint8_t*(int)>& row) {
     PngJob job{};
     job.width = width;
     job.height = height;
-    job.settings = &settings;
+    job.compression = compression;
     job.row = &row;
     return job;
 }
@@ -139,12 +139,12 @@ bool WriteIndexedPng(const std::string& path, const IndexedPicture& picture, std
     palette.reserve(picture.palette.size());
     for (const PaletteEntry& e : picture.palette)
         palette.push_back({e.red, e.green, e.blue});
-    PngJob job = NewJob(picture.width, picture.height, settings, picture.row);
+    PngJob job = NewJob(picture.width, picture.height,
+                        bitDepth <= 4 ? settings.fewColours : settings.manyColours, picture.row);
     job.colourType = PNG_COLOR_TYPE_PALETTE;
     job.bitDepth = bitDepth;
     job.palette = palette.data();
     job.paletteSize = static_cast<int>(palette.size());
-    job.filters = settings.indexedFilters;
     return WriteFile(path, job, error);
 }
 
@@ -160,10 +160,9 @@ bool WriteRgbPng(const std::string& path, const QImage& source, std::string& err
     const std::function<const uint8_t*(int)> row = [&image](int y) {
         return image.constScanLine(y);
     };
-    PngJob job = NewJob(image.width(), image.height(), settings, row);
+    PngJob job = NewJob(image.width(), image.height(), settings.rgb, row);
     job.colourType = alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
     job.bitDepth = 8;
-    job.filters = settings.rgbFilters;
     // The pixels are 32-bit values 0xAARRGGBB in the machine's byte order.
     constexpr bool littleEndian = Q_BYTE_ORDER == Q_LITTLE_ENDIAN;
     job.bgr = littleEndian;

@@ -15,9 +15,9 @@
 namespace decodetool {
 
 struct PngSettings {
-    int zlibLevel = kPngZlibLevel;
-    int indexedFilters = kPngIndexedFilters;
-    int rgbFilters = kPngRgbFilters;
+    PngCompression fewColours = kPngFewColours;
+    PngCompression manyColours = kPngManyColours;
+    PngCompression rgb = kPngRgb;
 };
 
 struct PaletteEntry {
