@@ -9,6 +9,7 @@ packages=(
   fonts-ipafont-gothic fonts-ipafont-mincho
   xvfb xauth x11-utils
   xdotool imagemagick python3
+  libgdk-pixbuf-2.0-dev libgdk-pixbuf2.0-bin qtbase5-dev shared-mime-info libglib2.0-bin
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(libjpeg-turbo-progs giflib-tools libtiff-tools time)
