@@ -26,10 +26,10 @@ need_file() {
     [ -f "$1" ] || { echo "skipped: $1 is absent"; exit 77; }
 }
 
-# The densities zorvane-decode --info reports for FILE, as "X Y".
-densities() {
-    "$1" --info "$2" | awk -F'\t' '$1 == "x_density" {x = $2} $1 == "y_density" {y = $2}
-                                  END {print x, y}'
+# Two fields of the record zorvane-decode --info prints for FILE: record DECODE FILE A B.
+record() {
+    "$1" --info "$2" | awk -F'\t' -v a="$3" -v b="$4" '$1 == a {x = $2} $1 == b {y = $2}
+                                                       END {print x, y}'
 }
 
 step=$1
@@ -81,7 +81,8 @@ thumbnail)
     rm -f "$out/$name.thumbnail.png"
     foreign "${command[@]}" || fail "the thumbnailer failed on $file"
     "$decode" "$file" "$out/$name.png"
-    "$check" thumbnail "$out/$name.thumbnail.png" "$out/$name.png"
+    read -r width height <<<"$(record "$decode" "$file" width height)"
+    "$check" thumbnail "$out/$name.thumbnail.png" "$out/$name.png" "$width" "$height"
     ;;
 equal)
     reader=$1 file=$2 decode=$3 out=$4
@@ -89,7 +90,7 @@ equal)
     mkdir -p "$out"
     name=$(basename "$file")
     "$decode" "$file" "$out/$name.png"
-    read -r dx dy <<<"$(densities "$decode" "$file")"
+    read -r dx dy <<<"$(record "$decode" "$file" x_density y_density)"
     "$reader" equal "$file" "$out/$name.png" "$dx" "$dy"
     ;;
 *)

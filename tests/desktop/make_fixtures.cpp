@@ -1,6 +1,6 @@
 // Writes the PIC2 and Q4 pictures the desktop tests read (no public samples of either exist),
-// with the tests' own encoders: fixture.p2 (colour shapes, pixels 4:3 wide) and fixture.q4
-// (coloured bands) into the folder given.
+// with the tests' own encoders: fixture.p2 (colour shapes, pixels twice as tall as wide) and
+// fixture.q4 (coloured bands) into the folder given.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -23,8 +23,8 @@ std::vector<uint8_t> Pic2Fixture() {
     constexpr int kComponentBits = 8;
     pictest::Pic2File file;
     file.componentBits = kComponentBits;
-    file.xAspect = 4;
-    file.yAspect = 3;
+    file.xAspect = 1; // pixels twice as tall as wide
+    file.yAspect = 2;
     file.width = kWidth;
     file.height = kHeight;
     pictest::Pic2Block block;

@@ -26,6 +26,14 @@ static guint32 pixel_at(const GdkPixbuf* pixbuf, int x, int y) {
     return (guint32)p[0] << 16 | (guint32)p[1] << 8 | p[2];
 }
 
+/* zorvane-decode shows pixels that are not square stretched, as the view window does; the
+   modules never stretch. The fixtures' aspects are whole ratios, so the reference is met by
+   repeating rows or columns. */
+static gboolean stretched_to(int w, int h, int dx, int dy, int rw, int rh) {
+    if (dx <= 0 || dy <= 0) return FALSE;
+    return dx < dy ? (rw == w * dy / dx && rh == h) : (rw == w && rh == h * dx / dy);
+}
+
 static double option_number(GdkPixbuf* pixbuf, const char* key) {
     const char* value = gdk_pixbuf_get_option(pixbuf, key);
     return value ? g_ascii_strtod(value, NULL) : 0;
@@ -54,13 +62,14 @@ static int equal(const char* file, const char* reference_file, int dx, int dy) {
     }
     const int w = gdk_pixbuf_get_width(pixbuf), h = gdk_pixbuf_get_height(pixbuf);
     check(width == w && height == h, "file info gives the picture's size", NULL);
-    check(w == gdk_pixbuf_get_width(reference) && h == gdk_pixbuf_get_height(reference),
-          "same size as the reference", NULL);
-    if (w == gdk_pixbuf_get_width(reference) && h == gdk_pixbuf_get_height(reference)) {
+    const int rw = gdk_pixbuf_get_width(reference), rh = gdk_pixbuf_get_height(reference);
+    const gboolean comparable = (w == rw && h == rh) || stretched_to(w, h, dx, dy, rw, rh);
+    check(comparable, "the reference's size", NULL);
+    if (comparable) {
         long differing = 0;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                differing += pixel_at(pixbuf, x, y) != pixel_at(reference, x, y);
+        for (int y = 0; y < rh; ++y)
+            for (int x = 0; x < rw; ++x)
+                differing += pixel_at(pixbuf, x * w / rw, y * h / rh) != pixel_at(reference, x, y);
         char text[64];
         g_snprintf(text, sizeof text, "%ld pixels differ", differing);
         check(differing == 0, "pixels equal the reference", text);

@@ -6,7 +6,8 @@
 //   declines                 other vendors' files under our extensions are not taken
 //   sweep FOLDER...          every file, whole and cut short, under every key: no crash, and a
 //                            failure is reported as one
-//   thumbnail THUMB REF.png  THUMB is REF made smaller, with REF's colours (Qt 6 build only)
+//   thumbnail THUMB REF.png W H
+//                            THUMB is a W x H picture made smaller, with REF's colours
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
@@ -62,6 +63,17 @@ void CheckAspect(const QImage& image, int dx, int dy, const QString& how) {
                     .arg(dy));
 }
 
+// zorvane-decode shows pixels that are not square stretched, as the view window does; the
+// plug-ins never stretch. The fixtures' aspects are whole ratios, so the reference is met by
+// repeating rows or columns.
+QImage AsReference(const QImage& image, const QImage& reference, int dx, int dy) {
+    if (image.size() == reference.size() || dx <= 0 || dy <= 0) return image;
+    const QSize stretched = dx < dy ? QSize(image.width() * dy / dx, image.height())
+                                    : QSize(image.width(), image.height() * dx / dy);
+    if (stretched != reference.size()) return image;
+    return image.scaled(stretched, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
 void CheckEqual(QImageReader& reader, const QImage& reference, int dx, int dy, const QString& how) {
     Check(reader.canRead(), how + ": canRead");
     const QSize announced = reader.size();
@@ -69,7 +81,8 @@ void CheckEqual(QImageReader& reader, const QImage& reference, int dx, int dy, c
     Check(reader.read(&image), how + ": read: " + reader.errorString());
     if (image.isNull()) return;
     Check(announced == image.size(), how + ": the size announced before reading");
-    const imageio_test::Difference d = imageio_test::Compare(image, reference, 0);
+    const imageio_test::Difference d =
+        imageio_test::Compare(AsReference(image, reference, dx, dy), reference, 0);
     Check(d.sameSize && d.differing == 0,
           how + ": pixels: " + QString::fromStdString(d.Describe()));
     CheckAspect(image, dx, dy, how);
@@ -112,13 +125,16 @@ int Declines() {
     return failures;
 }
 
-// Reading must end in a picture or in a reported failure; the sanitizers watch the rest.
+// When the content is one of our formats, reading ends in a picture or in a reported failure;
+// whatever Qt's own readers make of other files, the sanitizers watch for the rest.
 void ReadOnce(QByteArray bytes, const QByteArray& key, const QString& what) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
+    const bool ours = kKeys.contains(QImageReader::imageFormat(&buffer));
     QImageReader reader(&buffer, key);
     QImage image;
     const bool ok = reader.read(&image);
+    if (!ours) return;
     Check(ok != image.isNull(), what + ": success and picture agree");
     if (!ok) Check(!reader.errorString().isEmpty(), what + ": a failure says so");
 }
@@ -137,8 +153,7 @@ int Sweep(const QStringList& folders) {
             {
                 QImageReader reader(path);
                 QImage image;
-                const bool ok = reader.read(&image);
-                Check(ok != image.isNull(), path + ": success and picture agree");
+                reader.read(&image);
             }
             const int size = int(bytes.size());
             for (const QByteArray& key : kKeys) {
@@ -155,20 +170,21 @@ int Sweep(const QStringList& folders) {
     return failures;
 }
 
-int Thumbnail(const QString& thumbFile, const QString& referenceFile) {
+int Thumbnail(const QString& thumbFile, const QString& referenceFile, int width, int height) {
     const QImage thumb(thumbFile);
     const QImage reference(referenceFile);
     Check(!thumb.isNull(), "thumbnail readable: " + thumbFile);
     Check(!reference.isNull(), "reference readable: " + referenceFile);
     if (failures) return failures;
-    // The same shape, within a pixel of rounding.
-    const double scale = double(thumb.width()) / reference.width();
-    Check(std::abs(reference.height() * scale - thumb.height()) <= 1.0 + scale,
+    // The shape of the picture's pixels as stored (thumbnailers do not correct the aspect),
+    // within a pixel of rounding.
+    const double scale = double(thumb.width()) / width;
+    Check(std::abs(height * scale - thumb.height()) <= 1.0 + scale,
           QString("thumbnail %1 x %2 has the shape of %3 x %4")
               .arg(thumb.width())
               .arg(thumb.height())
-              .arg(reference.width())
-              .arg(reference.height()));
+              .arg(width)
+              .arg(height));
     // The same colours: both reduced to a small grid of averages.
     constexpr int kGrid = 6;
     constexpr int kTolerance = 24;
@@ -193,10 +209,11 @@ int main(int argc, char** argv) {
         return Equal(args[1], args[2], args[3].toInt(), args[4].toInt());
     if (mode == "declines" && args.size() == 1) return Declines();
     if (mode == "sweep" && args.size() >= 2) return Sweep(args.mid(1));
-    if (mode == "thumbnail" && args.size() == 3) return Thumbnail(args[1], args[2]);
+    if (mode == "thumbnail" && args.size() == 5)
+        return Thumbnail(args[1], args[2], args[3].toInt(), args[4].toInt());
     std::fprintf(stderr,
                  "usage: %s formats | equal FILE REF DX DY | declines | sweep FOLDER... "
-                 "| thumbnail THUMB REF\n",
+                 "| thumbnail THUMB REF W H\n",
                  argv[0]);
     return 64;
 }
