@@ -69,6 +69,11 @@ thumbnail)
     esac
     mkdir -p "$out"
     name=$(basename "$file")
+    # The content alone gives the same type, for a picture whose name lost its extension.
+    cp "$file" "$out/$name.unnamed"
+    unnamed_type=$(foreign gio info -a standard::content-type "$out/$name.unnamed" |
+        sed -n 's/.*standard::content-type: //p')
+    [ "$unnamed_type" = "$type" ] || fail "without its extension $file is $unnamed_type, not $type"
     uri=$(python3 -c 'import pathlib, sys; print(pathlib.Path(sys.argv[1]).resolve().as_uri())' "$file")
     read -ra command <<<"$(sed -n 's/^Exec=//p' "$entry")"
     for i in "${!command[@]}"; do
