@@ -1,10 +1,11 @@
-// The program's entry point: the splash window, the six windows in their fixed order, and the
-// message loop until the browser window closes.
+// The program's entry point: the splash window, the start folder given on the command line, the
+// six windows in their fixed order, and the message loop until the browser window closes.
 #include "browser/imagewin.h"
 #include "browser/unit3.h"
 #include "shell/about1.h"
 #include "shell/program_icon.h"
 #include "shell/splash1.h"
+#include "shell/start_folder.h"
 #include "shell/unit1.h"
 #include "vcl/forms.h"
 #include "view/viewsetup.h"
@@ -26,6 +27,16 @@ int main(int argc, char** argv) {
     QPointer<TSplashWindow> splash(SplashWindow);
     SplashWindow->Show();
     SplashWindow->Update();
+
+    // zorvane [FOLDER | FILE]: the browser starts in the folder, or in the file's folder. A path
+    // that cannot be used is reported and the program starts as without it.
+    if (argc > 1) {
+        try {
+            EnterStartFolder(argv[1]);
+        } catch (...) {
+            vcl::Application->HandleException();
+        }
+    }
 
     vcl::Application->CreateForm(ImageForm);
     vcl::Application->CreateForm(ViewForm);

@@ -3,6 +3,8 @@
 #include "fixture.h"
 
 #include "shell/splash1.h"
+#include "shell/start_folder.h"
+#include "vcl/sysutils.h"
 
 #include "tests/support/real_boxes.h"
 
@@ -53,6 +55,45 @@ TEST_F(StartupTest, AStoredFilterOtherThanTheFirstEntryStartsAtEntryZero) {
     EXPECT_EQ(PaneNames(), Expected(0, 11));
     EXPECT_EQ(form->FileListBox1->Tag(), 12);
     EXPECT_EQ(form->ScrollBar1->Position(), 0);
+}
+
+// zorvane [FOLDER | FILE]: the folder, or the file's folder, becomes the working directory the
+// browser lists first; a path that cannot be used raises the folder error and moves nothing.
+TEST_F(StartupTest, TheStartPathGivesTheFolderOrTheFilesFolder) {
+    const fs::path pictures = Folder("pictures", 2);
+    const fs::path locked = Folder("locked", 2);
+    fs::permissions(locked, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    const fs::path elsewhere = Folder("elsewhere", 0);
+    struct Case {
+        std::string path;
+        fs::path folder; // empty: refused, the working directory stays
+        int errorCode;
+    };
+    const Case cases[] = {
+        {pictures.string(), pictures, 0},
+        {(pictures / "f01.bmp").string(), pictures, 0},
+        {"../pictures/f00.bmp", pictures, 0}, // relative to the working directory
+        {"../pictures", pictures, 0},
+        {(pictures / "missing.bmp").string(), {}, 2},
+        {(root_ / "gone" / "f00.bmp").string(), {}, 2},
+        {(pictures / "f00.bmp" / "x").string(), {}, 3},
+        {"", {}, 3},
+        {locked.string(), {}, 5},
+        {(locked / "f00.bmp").string(), {}, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        fs::current_path(elsewhere);
+        ScopedUnprivileged user;
+        if (!user.Holds()) GTEST_SKIP() << "root could not act as an unprivileged user";
+        try {
+            EnterStartFolder(c.path);
+            EXPECT_EQ(c.errorCode, 0) << "entered";
+        } catch (const vcl::EInOutError& error) {
+            EXPECT_EQ(error.ErrorCode(), c.errorCode);
+        }
+        EXPECT_EQ(fs::current_path(), c.folder.empty() ? elsewhere : c.folder);
+    }
 }
 
 } // namespace
