@@ -8,13 +8,14 @@ confirmation, starts again and loads the saved folder. Screenshots go to <work>/
 usage: session.py ZORVANE WORK   (under an X server, e.g. xvfb-run -a)
 """
 import os
-import re
 import shutil
-import struct
 import subprocess
 import sys
 import time
 from pathlib import Path
+
+from xdriver import (Failure, click, expect_pixel, geometry, keys, visible_window, wait_for,
+                     write_bmp, xdo)
 
 BROWSER = "Ｚｏｒｖａｎｅ　ver.101"
 VIEW = "View Form"
@@ -26,75 +27,6 @@ SAVED_AT = (120, 90)  # where the person drags the browser window
 COLOURS = [(220, 30, 30), (30, 160, 30), (30, 30, 220), (220, 220, 30), (220, 30, 220),
            (30, 200, 200), (240, 140, 20), (120, 60, 20), (250, 250, 250), (90, 90, 90),
            (150, 100, 230), (20, 90, 60), (0, 0, 0)]
-
-
-class Failure(Exception):
-    pass
-
-
-def write_bmp(path, width, height, colour):
-    r, g, b = colour
-    stride = (width * 3 + 3) & ~3
-    row = bytes([b, g, r]) * width + b"\0" * (stride - width * 3)
-    pixels = row * height
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
-    path.write_bytes(header + info + pixels)
-
-
-def xdo(*args):
-    return subprocess.run(["xdotool", *map(str, args)], check=False, capture_output=True,
-                          text=True).stdout.strip()
-
-
-def wait_for(what, predicate, seconds=15.0):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.1)
-    raise Failure(f"timed out waiting for {what}")
-
-
-def visible_window(name):
-    ids = xdo("search", "--onlyvisible", "--name", "^" + re.escape(name) + "$").split()
-    return ids[-1] if ids else None
-
-
-def geometry(window):
-    out = xdo("getwindowgeometry", "--shell", window)
-    values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
-    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
-
-
-def click(x, y, repeat=1):
-    xdo("mousemove", "--sync", x, y)
-    xdo("click", "--repeat", repeat, "--delay", 80, 1)
-    time.sleep(0.3)
-
-
-def keys(window, *names):
-    xdo("windowfocus", "--sync", window)
-    for name in names:
-        xdo("key", "--clearmodifiers", name)
-        time.sleep(0.3)
-
-
-def expect_pixel(point, colour, what):
-    """Waits for the screen to show `colour` at `point`: a slow machine paints late."""
-    try:
-        wait_for(what, lambda: pixel(*point) == colour, 10)
-    except Failure:
-        raise Failure(f"{what}: {pixel(*point)} instead of {colour}")
-
-
-def pixel(x, y):
-    out = subprocess.run(["import", "-window", "root", "-crop", f"1x1+{x}+{y}", "-depth", "8",
-                          "txt:-"],
-                         check=True, capture_output=True, text=True).stdout
-    match = re.search(r"\((\d+),(\d+),(\d+)", out.splitlines()[-1])
-    return tuple(int(v) for v in match.groups())
 
 
 class Session:
