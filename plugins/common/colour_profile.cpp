@@ -34,6 +34,8 @@ cmsUInt32Number FormatOf(InputPixels input) {
         return TYPE_BGR_8;
     case InputPixels::Rgba:
         return TYPE_RGBA_8;
+    case InputPixels::Bgra:
+        return TYPE_BGRA_8;
     case InputPixels::Grey:
         return TYPE_GRAY_8;
     case InputPixels::Cmyk:
@@ -44,6 +46,12 @@ cmsUInt32Number FormatOf(InputPixels input) {
     return TYPE_BGR_8;
 }
 
+RgbLayout LayoutOf(InputPixels input) {
+    return input == InputPixels::Rgba   ? kRgbaPixels
+           : input == InputPixels::Bgra ? kBgraPixels
+                                        : kBgrPixels;
+}
+
 } // namespace
 
 ColourConversion::ColourConversion(std::span<const uint8_t> profile, InputPixels input)
@@ -52,7 +60,7 @@ ColourConversion::ColourConversion(std::span<const uint8_t> profile, InputPixels
     const ProfileHandle source(
         cmsOpenProfileFromMem(profile.data(), cmsUInt32Number(profile.size())));
     if (!source || cmsGetColorSpace(source.get()) != ExpectedSpace(input)) return;
-    if (input == InputPixels::Bgr || input == InputPixels::Rgba)
+    if (input == InputPixels::Bgr || input == InputPixels::Rgba || input == InputPixels::Bgra)
         fast_ = MatrixShaper::ForProfile(source.get());
     if (!fast_) {
         const ProfileHandle srgb(cmsCreate_sRGBProfile());
@@ -73,7 +81,7 @@ ColourConversion::~ColourConversion() {
 
 void ColourConversion::ConvertRow(const uint8_t* in, uint8_t* bgr, uint32_t width) const {
     if (fast_)
-        fast_->Convert(in, input_ == InputPixels::Rgba ? kRgbaPixels : kBgrPixels, bgr, width);
+        fast_->Convert(in, LayoutOf(input_), bgr, width);
     else if (transform_)
         cmsDoTransform(transform_, in, bgr, width);
 }
@@ -103,6 +111,8 @@ bool ColourConversion::IsIdentity() const {
             in.push_back(g);
         else if (input_ == InputPixels::Rgba)
             in.insert(in.end(), {r, g, b, 255});
+        else if (input_ == InputPixels::Bgra)
+            in.insert(in.end(), {b, g, r, 255});
         else
             in.insert(in.end(), {b, g, r});
         expected.insert(expected.end(), {b, g, r});

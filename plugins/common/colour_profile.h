@@ -24,6 +24,7 @@ class MatrixShaper;
 enum class InputPixels {
     Bgr,          // 3 bytes, as in a 24-bit DIB row (converted in place)
     Rgba,         // 4 bytes, red first; the fourth is ignored
+    Bgra,         // 4 bytes, blue first; the fourth is ignored
     Grey,         // 1 byte
     Cmyk,         // 4 bytes of ink amounts
     InvertedCmyk, // 4 bytes, stored inverted (the Adobe convention)

@@ -17,6 +17,7 @@ struct RgbLayout {
 };
 inline constexpr RgbLayout kBgrPixels{3, 2, 1, 0};
 inline constexpr RgbLayout kRgbaPixels{4, 0, 1, 2};
+inline constexpr RgbLayout kBgraPixels{4, 2, 1, 0};
 
 class MatrixShaper {
 public:

@@ -87,6 +87,9 @@ const std::map<std::string, Expectation>& Differences() {
         {"pillow-python.ico", {.firstEntry = true}},
         // The reference misreads the image after the 124-byte header; compared with the same
         // picture in a plain file. Its mask overlaps the colour profile, hence colours only.
+        // Its pixels are stored for the colour profile it embeds; converted through it they show
+        // the suite's usual picture (the reference shows the stored numbers, up to 255 off).
+        {"imagers-rgb24prof2.bmp", {.tolerance = 10, .sibling = "pillow-rgb24pal.bmp"}},
         {"imagers-bmp_v5_with_icc.ico", {.coloursOnly = true, .sibling = "pillow-rgb24pal.bmp"}},
     };
     return table;

@@ -13,59 +13,22 @@
 
 #include "tests/plugins_jgt/fixtures.h"
 #include "tests/plugins_jgt/plugin_host.h"
+#include "tests/support/colour_profiles.h"
 #include "tests/support/plugin_test.h"
-#include "tests/support/samples.h"
 
 namespace jgt {
 namespace {
 
-// ---- profiles and LittleCMS as the independent reference
+// ---- profiles
 
-Bytes ProfileFile(const char* name) {
-    return testsupport::ReadBytes(std::filesystem::path(ZORVANE_ICC_DIR) / name);
-}
+using testsupport::BuiltInSrgb;
+using testsupport::ProfileFile;
+using testsupport::SaveProfile;
+using Profile = testsupport::ProfileHandle;
 
-bool HaveProfiles() {
-    return std::filesystem::exists(std::filesystem::path(ZORVANE_ICC_DIR) /
-                                   "compatibleWithAdobeRGB1998.icc");
-}
-
-#define REQUIRE_PROFILES()                                                                         \
-    if (!HaveProfiles()) GTEST_SKIP() << "icc-profiles-free not installed in " ZORVANE_ICC_DIR
-
-struct ProfileCloser {
-    void operator()(void* p) const { cmsCloseProfile(p); }
-};
-using Profile = std::unique_ptr<void, ProfileCloser>;
-
-Profile Open(const Bytes& b) {
-    return Profile(cmsOpenProfileFromMem(b.data(), cmsUInt32Number(b.size())));
-}
-
-Bytes Save(cmsHPROFILE p) {
-    cmsUInt32Number n = 0;
-    cmsSaveProfileToMem(p, nullptr, &n);
-    Bytes b(n);
-    cmsSaveProfileToMem(p, b.data(), &n);
-    return b;
-}
-
-// `pixels` (packed, in `inFormat`) converted from one profile to another, perceptual intent.
 Bytes Convert(const Bytes& from, cmsUInt32Number inFormat, const Bytes& to,
               cmsUInt32Number outFormat, const Bytes& pixels, size_t count) {
-    const Profile a = Open(from), b = Open(to);
-    cmsHTRANSFORM t =
-        cmsCreateTransform(a.get(), inFormat, b.get(), outFormat, INTENT_PERCEPTUAL, 0);
-    EXPECT_NE(t, nullptr);
-    Bytes out(count * size_t(T_CHANNELS(outFormat)));
-    cmsDoTransform(t, pixels.data(), out.data(), cmsUInt32Number(count));
-    cmsDeleteTransform(t);
-    return out;
-}
-
-Bytes BuiltInSrgb() {
-    const Profile p(cmsCreate_sRGBProfile());
-    return Save(p.get());
+    return testsupport::ConvertPixels(from, inFormat, to, outFormat, pixels, count);
 }
 
 // A CMYK press that cannot print deep colours: each ink mix gives the plain CMYK colour halfway
@@ -100,7 +63,7 @@ Bytes PaleCmykProfile() {
     cmsPipelineInsertStage(pipe, cmsAT_END, clut);
     cmsPipelineInsertStage(pipe, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
     cmsWriteTag(p, cmsSigAToB0Tag, pipe);
-    const Bytes bytes = Save(p);
+    const Bytes bytes = SaveProfile(p);
     cmsPipelineFree(pipe);
     cmsDeleteTransform(toLab);
     cmsCloseProfile(p);
@@ -174,7 +137,7 @@ protected:
 };
 
 TEST_F(JpegProfiles, AdobeRgbPictureShowsItsSrgbColours) {
-    REQUIRE_PROFILES();
+    ZORVANE_REQUIRE_PROFILES();
     const std::vector<Colour> colours = ChartColours();
     const Bytes srgb = ProfileFile("sRGB.icc"),
                 adobe = ProfileFile("compatibleWithAdobeRGB1998.icc");
@@ -208,7 +171,7 @@ TEST_F(JpegProfiles, AdobeRgbPictureShowsItsSrgbColours) {
 }
 
 TEST_F(JpegProfiles, ProfileSplitOverSeveralSegmentsIsJoined) {
-    REQUIRE_PROFILES();
+    ZORVANE_REQUIRE_PROFILES();
     const Bytes adobe = ProfileFile("compatibleWithAdobeRGB1998.icc");
     const Bytes stored = Packed(ChartColours());
     const Picture whole = plugin_.Decode(ChartJpeg(stored, App2(IccSegments(adobe, 1))));
@@ -226,7 +189,7 @@ TEST_F(JpegProfiles, ProfileSplitOverSeveralSegmentsIsJoined) {
 
 // sRGB profiles, and profiles that cannot be used, leave the picture byte for byte as stored.
 TEST_F(JpegProfiles, ProfilesThatChangeNothing) {
-    REQUIRE_PROFILES();
+    ZORVANE_REQUIRE_PROFILES();
     const Bytes adobe = ProfileFile("compatibleWithAdobeRGB1998.icc");
     Bytes garbage(600);
     for (size_t i = 0; i < garbage.size(); ++i)
@@ -264,7 +227,7 @@ TEST_F(JpegProfiles, ProfilesThatChangeNothing) {
 }
 
 TEST_F(JpegProfiles, GreyProfileConvertsTheGreyTable) {
-    REQUIRE_PROFILES();
+    ZORVANE_REQUIRE_PROFILES();
     for (const char* name : {"Gray.icc", "Gray-CIE_L.icc"}) {
         SCOPED_TRACE(name);
         const Bytes grey = ProfileFile(name);
@@ -319,7 +282,7 @@ TEST_F(JpegProfiles, CmykProfileReplacesThePlainInkConversion) {
 }
 
 TEST_F(JpegProfiles, TurnedAndConverted) {
-    REQUIRE_PROFILES();
+    ZORVANE_REQUIRE_PROFILES();
     const std::vector<Colour> colours = ChartColours();
     const Bytes srgb = ProfileFile("sRGB.icc"),
                 adobe = ProfileFile("compatibleWithAdobeRGB1998.icc");
@@ -344,7 +307,7 @@ protected:
 // Every colour of a 16-step cube, one pixel each, in a lossless file: the plug-in's conversion
 // against LittleCMS's own, colour by colour.
 TEST_F(TiffProfiles, AdobeRgbPictureConvertsLikeLittleCms) {
-    REQUIRE_PROFILES();
+    ZORVANE_REQUIRE_PROFILES();
     const Bytes adobe = ProfileFile("compatibleWithAdobeRGB1998.icc");
     TiffSpec s;
     s.width = 64;
@@ -377,7 +340,7 @@ TEST_F(TiffProfiles, AdobeRgbPictureConvertsLikeLittleCms) {
 }
 
 TEST_F(TiffProfiles, IndexedPicturesConvertTheirTable) {
-    REQUIRE_PROFILES();
+    ZORVANE_REQUIRE_PROFILES();
     const Bytes adobe = ProfileFile("compatibleWithAdobeRGB1998.icc"),
                 grey = ProfileFile("Gray.icc");
     TiffSpec palette;

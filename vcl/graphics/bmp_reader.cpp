@@ -11,6 +11,7 @@
 
 #include "platform/dib.h"
 #include "platform/dib_layout.h"
+#include "vcl/graphics/bmp_profile.h"
 
 namespace vcl::imageio {
 namespace {
@@ -404,6 +405,7 @@ ReadStatus ReadDibAt(Bytes b, size_t at, uint32_t offBits, const DibOptions& opt
     } else if (alphaDecoded && !AnyAlpha(image)) {
         MakeOpaque(image); // an alpha mask whose every value is 0 means the writer kept none
     }
+    ConvertToSrgb(image, EmbeddedProfile(b, at));
     SettleFormat(image);
     out = std::move(image);
     return ReadStatus::Ok;
