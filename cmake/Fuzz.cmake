@@ -12,6 +12,11 @@ if(ZORVANE_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# What one input may take, in the fuzzer (-timeout, -rss_limit_mb) and in the replays alike: a
+# file of a few kilobytes is refused or decoded within these.
+set(ZORVANE_FUZZ_TIMEOUT_SECONDS 2)
+set(ZORVANE_FUZZ_RSS_LIMIT_MB 400)
+
 function(zorvane_fuzz_target name)
   cmake_parse_arguments(ZF "" "" "SOURCES;LIBS;SAMPLE_DIRS" ${ARGN})
   set(corpus ${CMAKE_SOURCE_DIR}/fuzz/corpus/${name})
@@ -26,7 +31,8 @@ function(zorvane_fuzz_target name)
   foreach(d ${ZF_SAMPLE_DIRS})
     list(APPEND dirs ${CMAKE_SOURCE_DIR}/../shared/samples/${d})
   endforeach()
-  add_test(NAME fuzz_replay_${name} COMMAND replay_${name} ${dirs})
+  add_test(NAME fuzz_replay_${name} COMMAND replay_${name}
+    --timeout=${ZORVANE_FUZZ_TIMEOUT_SECONDS} --rss-limit-mb=${ZORVANE_FUZZ_RSS_LIMIT_MB} ${dirs})
   set_tests_properties(fuzz_replay_${name} PROPERTIES LABELS fuzz
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   if(TARGET fuzz_replay_all)

@@ -16,6 +16,21 @@ namespace spi::fuzz {
 // Larger inputs only slow the fuzzer down; the input limits are tested elsewhere.
 constexpr size_t kLargestEntryPointInput = size_t(1) << 24;
 
+// The host copies every pixel of a delivered picture into one of its own, so the targets read
+// every byte and write every page of it: a picture that costs far more than its file shows here
+// as slow or large as it does there (pages never written would not count as resident).
+inline void TouchEveryByte(uint8_t* bytes, size_t size) {
+    constexpr size_t kPageBytes = 4096;
+    volatile uint8_t* page = bytes;
+    for (size_t i = 0; i < size; i += kPageBytes)
+        page[i] = page[i];
+    uint8_t sum = 0;
+    for (size_t i = 0; i < size; ++i)
+        sum = uint8_t(sum + bytes[i]);
+    volatile uint8_t sink = sum;
+    (void)sink;
+}
+
 // GetPictureInfo, then each of `pictures` (GetPicture, GetPreview), on the bytes in memory.
 inline void CallEntryPoints(const uint8_t* data, size_t size, SpiGetPictureInfoFn pictureInfo,
                             std::initializer_list<SpiGetPictureFn> pictures) {
@@ -28,6 +43,10 @@ inline void CallEntryPoints(const uint8_t* data, size_t size, SpiGetPictureInfoF
     for (SpiGetPictureFn picture : pictures) {
         HGLOBAL32 info = 0, bits = 0;
         if (picture(source, length, SPI_INPUT_MEMORY, &info, &bits, nullptr, 0) != SPI_OK) continue;
+        if (void* rows = GlobalLock(bits)) {
+            TouchEveryByte(static_cast<uint8_t*>(rows), GlobalSize(bits));
+            GlobalUnlock(bits);
+        }
         GlobalFree(info);
         GlobalFree(bits);
     }
@@ -38,7 +57,9 @@ inline void CallEntryPoints(const uint8_t* data, size_t size, SpiGetPictureInfoF
 template <typename Decode> void CallDecoder(std::span<const uint8_t> bytes, Decode&& decode) {
     Guarded([&] {
         DibOutput out;
-        return int32_t(decode(bytes, Progress(), out));
+        const int32_t rc = decode(bytes, Progress(), out);
+        if (rc == SPI_OK) TouchEveryByte(out.bits(), out.stride() * size_t(out.height()));
+        return rc;
     });
 }
 
@@ -52,7 +73,8 @@ void CallWholeFileDecoder(Bytes bytes, LooksLike&& looksLike, ReadInfo&& readInf
     SpiPictureInfo info{};
     (void)readInfo(bytes, info);
     DibOutput out;
-    (void)decode(bytes, out);
+    if (decode(bytes, out) == SPI_OK)
+        TouchEveryByte(out.bits(), out.stride() * size_t(out.height()));
 }
 
 } // namespace spi::fuzz

@@ -21,6 +21,12 @@ constexpr size_t kSignatureBytes = 3;
 // The pixel aspect byte means a width-to-height ratio of (byte + 15) / 64.
 constexpr unsigned kAspectOffset = 15;
 constexpr unsigned kAspectScale = 64;
+// LZW paints at most one dictionary string, 4096 pixels, with each code of up to 12 bits. A
+// screen larger than the whole file could paint that way is a claim, not a picture (the frame
+// is all the data there is; the rest of the screen would be background), unless it is small.
+constexpr uint64_t kMaxPixelsPerCode = 4096;
+constexpr uint64_t kBitsPerLongestCode = 12;
+constexpr uint64_t kScreenPixelsAlwaysAccepted = uint64_t(4) << 20; // 2048 x 2048
 // Interlaced rows come in four passes: their first rows and steps.
 constexpr int kPassStart[] = {0, 4, 2, 1};
 constexpr int kPassStep[] = {8, 8, 4, 2};
@@ -115,7 +121,15 @@ int32_t OpenFirstFrame(Reader& r, FirstFrame& frame) {
         frame.screenWidth = d.Left + d.Width;
         frame.screenHeight = d.Top + d.Height;
     }
-    return spi::CheckDimensions(frame.screenWidth, frame.screenHeight, kBitsPerPixel);
+    if (const int32_t rc =
+            spi::CheckDimensions(frame.screenWidth, frame.screenHeight, kBitsPerPixel);
+        rc != SPI_OK)
+        return rc;
+    const uint64_t paintable =
+        uint64_t(r.bytes.size()) * 8 / kBitsPerLongestCode * kMaxPixelsPerCode;
+    const uint64_t screen = uint64_t(frame.screenWidth) * uint64_t(frame.screenHeight);
+    if (screen > std::max(paintable, kScreenPixelsAlwaysAccepted)) return SPI_BROKEN_DATA;
+    return SPI_OK;
 }
 
 const ColorMapObject* FrameColourTable(const GifFileType* gif) {

@@ -16,7 +16,8 @@ using Bytes = std::basic_string_view<uint8_t>;
 // Fills `info` with the logical screen's size (no text information). Result codes:
 // SPI_FILE_READ_ERROR when the input ends before the first frame's pixel data,
 // SPI_NOT_SUPPORTED when it is not a GIF, SPI_NO_MEMORY beyond the size limits, SPI_BROKEN_DATA
-// for invalid records or a file without a frame.
+// for invalid records, a file without a frame, or a screen far larger than the file's bytes could
+// paint.
 int32_t ReadGifInfo(Bytes bytes, SpiPictureInfo& info);
 
 // Decodes the first frame onto the screen, prefilled with the background index; its transparent

@@ -90,6 +90,17 @@ Bytes Pi(uint16_t width, uint16_t height, const Bytes& stream) {
 }
 
 // A claim and the result both GetPictureInfo and GetPicture give it.
+// GIF with a two-colour table whose one frame is a single pixel at the top left.
+Bytes Gif(uint16_t screenWidth, uint16_t screenHeight) {
+    Bytes file = {'G', 'I', 'F', '8', '9', 'a'};
+    testsupport::PutLe16(file, screenWidth);
+    testsupport::PutLe16(file, screenHeight);
+    file.insert(file.end(), {0x80, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF}); // two colours
+    file.insert(file.end(), {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0});       // a 1 x 1 frame
+    file.insert(file.end(), {2, 2, 0x44, 0x01, 0, 0x3B}); // clear, index 0, end; trailer
+    return file;
+}
+
 struct Claim {
     const char* plugin;
     const char* what;
@@ -124,6 +135,14 @@ const std::vector<Claim>& RefusedClaims() {
         {"ifmag.spi", "4097 x 1", Mag(4097, 1, 64), SPI_NO_MEMORY},
         {"ifmag.spi", "2048 x 2049", Mag(2048, 2049, 64), SPI_NO_MEMORY},
         {"ifmag.spi", "2048 x 2048 with 256 bytes of flags", Mag(2048, 2048, 256), SPI_BROKEN_DATA},
+        // GIF keeps the photographic limit, but a screen no frame of the file could paint
+        // (4096 pixels at most for each 12 bits) is no picture.
+        {"ifgif.spi",
+         "11390 x 12595 screen in 26 bytes, a sample",
+         {'G',  'I',  'F',  '8',  '9',  'a',  0x7E, 0x2C, 0x33, 0x31, 0x39, 0x61, 0x7E,
+          0x2C, 0x33, 0x31, 0x38, 0x35, 0x37, 0xFB, 0x38, 0,    0,    0,    0xFB, 0x38},
+         SPI_BROKEN_DATA},
+        {"ifgif.spi", "8192 x 8192 screen around one pixel", Gif(8192, 8192), SPI_BROKEN_DATA},
         // Pi: 2048 x 2048 at most.
         {"ifpi.spi", "4097 x 1", Pi(4097, 1, {0xA0, 0, 0, 0}), SPI_NO_MEMORY},
         {"ifpi.spi", "2048 x 2049", Pi(2048, 2049, {0xA0, 0, 0, 0}), SPI_NO_MEMORY},
@@ -165,6 +184,7 @@ TEST(HostileHeaders, PicturesAtTheLimitStillDecode) {
          Pic2FileOf(24, 0, 0, 4096, 2048, {Raw24(1, 1, 0, 0, {1, 2, 3})}), 4096, 2048},
         {"ifmag.spi", "2048 x 2048 with half its flags", Mag(2048, 2048, 32768), 2048, 2048},
         {"ifpi.spi", "2048 x 2048 in one copy", Pi(2048, 2048, piStream), 2048, 2048},
+        {"ifgif.spi", "2048 x 2048 screen around one pixel", Gif(2048, 2048), 2048, 2048},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.plugin) + ": " + c.what);

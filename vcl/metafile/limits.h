@@ -8,8 +8,9 @@ namespace vcl::metafile {
 
 // Records played from one file; real pictures have a few thousand.
 inline constexpr size_t kMaxRecords = 1'000'000;
-// Wall-clock budget for one Play call, in milliseconds.
-inline constexpr int64_t kMaxPlayMilliseconds = 3000;
+// Wall-clock budget for one Play call, in milliseconds: with reading the file and handing the
+// picture on, a load stays within two seconds.
+inline constexpr int64_t kMaxPlayMilliseconds = 1500;
 // Saved device contexts kept at once; deeper SaveDC records are ignored.
 inline constexpr size_t kMaxSavedStates = 1024;
 // Object-table slots a WMF may use, and the highest EMF handle index accepted.
