@@ -1,8 +1,17 @@
 #!/usr/bin/env bash
-# Builds the program, its plug-ins and tools, and starts it.
+# Builds the program, its plug-ins and tools (no tests, benchmarks or fuzz replays) and starts
+# it: without arguments in the folder of example pictures, else with the arguments given (a
+# folder or a picture to start at).
 set -euo pipefail
-cd "$(dirname "$0")/.."
-bash scripts/deps.sh
-cmake -S . -B build-run -DCMAKE_BUILD_TYPE=Release -DZORVANE_TESTS=OFF -DZORVANE_BENCH=OFF
-cmake --build build-run -j"${JOBS:-2}"
-exec build-run/bin/zorvane "$@"
+root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/scripts/deps.sh"
+cmake -S "$root" -B "$root/build-run" -DCMAKE_BUILD_TYPE=Release -DZORVANE_TESTS=OFF \
+  -DZORVANE_BENCH=OFF
+cmake --build "$root/build-run" -j"${JOBS:-2}"
+program=$root/build-run/bin/zorvane
+if [ $# -eq 0 ]; then
+  # Started there as well as told, so the browser shows the examples either way.
+  cd "$root/examples"
+  exec "$program" "$root/examples"
+fi
+exec "$program" "$@"
