@@ -10,6 +10,8 @@ jobs=${JOBS:-2}
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
 (cd build && ctest -j"$jobs" --output-on-failure --timeout 300 -LE fuzz)
+# In CI only: the Debian package installed with apt-get, used, and purged.
+bash scripts/package_check.sh build
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DZORVANE_SANITIZE=ON \
   -DZORVANE_TESTS=OFF -DZORVANE_BENCH=OFF
