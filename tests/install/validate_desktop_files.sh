@@ -23,7 +23,13 @@ if [ -s "$work/log" ]; then
   cat "$work/log"
   exit 1
 fi
-for type in x-mag x-pi x-pic x-pic2 x-xld4; do
-  [ -f "$work/mime/image/$type.xml" ] || { echo "FAIL: image/$type is not in the database"; exit 1; }
+# Every type the MIME file describes is in the database, and the desktop entry and the
+# software-centre listing offer the program for it.
+for type in $(grep -o 'mime-type type="[^"]*"' "$resources/zorvane-mime.xml" | cut -d'"' -f2); do
+  [ -f "$work/mime/$type.xml" ] || { echo "FAIL: $type is not in the database"; exit 1; }
+  grep -q "^MimeType=.*$type;" "$resources/zorvane.desktop" ||
+    { echo "FAIL: the desktop entry does not offer $type"; exit 1; }
+  grep -q "<mediatype>$type</mediatype>" "$resources"/*.metainfo.xml ||
+    { echo "FAIL: the metainfo does not list $type"; exit 1; }
 done
 echo "desktop entry, metainfo and MIME file are valid"
