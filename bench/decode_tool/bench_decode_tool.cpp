@@ -96,8 +96,8 @@ int main() {
                                 ("zorvane-decode-bench-" + std::to_string(getpid()) + ".png"))
                                    .string();
     std::printf("zorvane-decode FILE OUT.png, median of %d whole processes (ms)\n", kRuns);
-    std::printf("%-26s %8s %8s %8s %8s %8s   %10s %7s\n", "file", "whole", "cpu", "start", "decode",
-                "png", "reference*", "ratio");
+    std::printf("%-26s %8s %8s %8s %8s %8s   %10s %7s %9s\n", "file", "whole", "cpu", "start",
+                "decode", "png", "reference*", "ratio", "cpu ratio");
     for (const BenchFile& file : kFiles) {
         const std::filesystem::path input = benchDir / file.name;
         if (!std::filesystem::exists(input)) {
@@ -116,12 +116,15 @@ int main() {
         }
         const double whole = Median(wall);
         const double start = whole - Median(decode) - Median(png);
-        std::printf("%-26s %8.1f %8.1f %8.1f %8.1f %8.1f   %10.0f %6.2fx\n", file.name, whole,
-                    Median(cpu), start, Median(decode), Median(png), file.referenceMs,
-                    file.referenceMs / whole);
+        std::printf("%-26s %8.1f %8.1f %8.1f %8.1f %8.1f   %10.0f %6.2fx %8.2fx\n", file.name,
+                    whole, Median(cpu), start, Median(decode), Median(png), file.referenceMs,
+                    file.referenceMs / whole, file.referenceMs / Median(cpu));
     }
     std::remove(output.c_str());
-    std::printf("* the reference converter's median whole-process time, measured elsewhere side by "
-                "side;\n  ratio = its time / ours (above 2 is the aim: half its time)\n");
+    std::printf(
+        "* the reference converter's median whole-process time, measured elsewhere side by "
+        "side;\n  ratio = its time / our whole time (above 2 is the aim: half its time); cpu "
+        "ratio\n"
+        "  = its time / our CPU time, the fairer figure while other work shares the machine\n");
     return 0;
 }

@@ -69,6 +69,20 @@ TEST(DecodeToolTest, FailuresExitWithTheLoadCodeAndTheReason) {
     EXPECT_FALSE(r.err.isEmpty());
 }
 
+#ifdef ZORVANE_INCOMPLETE_SPI_DIR
+TEST(DecodeToolTest, APluginWithoutAnEntryPointNeverExitsAsSuccess) {
+    QTemporaryDir dir;
+    const QString pic = dir.path() + "/a.pic";
+    std::ofstream(pic.toStdString()) << "PIC";
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LD_LIBRARY_PATH", ZORVANE_INCOMPLETE_SPI_DIR);
+    const ToolRun r = Decode({"-o", dir.path(), pic}, environment);
+    EXPECT_EQ(r.exitCode, 65) << "the load result -1, mapped; a plain exit(-1) would give 255";
+    EXPECT_FALSE(r.err.isEmpty());
+    EXPECT_FALSE(QFile::exists(dir.path() + "/a.png"));
+}
+#endif
+
 TEST(DecodeToolTest, HelpVersionAndWrongArguments) {
     ToolRun r = Decode({"--help"});
     EXPECT_EQ(r.exitCode, 0);
