@@ -13,9 +13,15 @@ if(ZORVANE_FUZZ)
 endif()
 
 # What one input may take, in the fuzzer (-timeout, -rss_limit_mb) and in the replays alike: a
-# file of a few kilobytes is refused or decoded within these.
+# file of a few kilobytes is refused or decoded within these. The replays count processor
+# seconds; a build with the sanitizers (unoptimised in CI) runs several times slower and gets
+# five times the time.
 set(ZORVANE_FUZZ_TIMEOUT_SECONDS 2)
 set(ZORVANE_FUZZ_RSS_LIMIT_MB 400)
+set(ZORVANE_REPLAY_TIMEOUT_SECONDS ${ZORVANE_FUZZ_TIMEOUT_SECONDS})
+if(ZORVANE_SANITIZE OR ZORVANE_FUZZ)
+  math(EXPR ZORVANE_REPLAY_TIMEOUT_SECONDS "${ZORVANE_FUZZ_TIMEOUT_SECONDS} * 5")
+endif()
 
 function(zorvane_fuzz_target name)
   cmake_parse_arguments(ZF "" "" "SOURCES;LIBS;SAMPLE_DIRS" ${ARGN})
@@ -32,7 +38,7 @@ function(zorvane_fuzz_target name)
     list(APPEND dirs ${CMAKE_SOURCE_DIR}/../shared/samples/${d})
   endforeach()
   add_test(NAME fuzz_replay_${name} COMMAND replay_${name}
-    --timeout=${ZORVANE_FUZZ_TIMEOUT_SECONDS} --rss-limit-mb=${ZORVANE_FUZZ_RSS_LIMIT_MB} ${dirs})
+    --timeout=${ZORVANE_REPLAY_TIMEOUT_SECONDS} --rss-limit-mb=${ZORVANE_FUZZ_RSS_LIMIT_MB} ${dirs})
   set_tests_properties(fuzz_replay_${name} PROPERTIES LABELS fuzz
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   if(TARGET fuzz_replay_all)

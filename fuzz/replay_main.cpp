@@ -3,18 +3,20 @@
 //
 //   replay_<name> [--timeout=SECONDS] [--rss-limit-mb=MB] FOLDER...
 //
-// The options hold every input to what the fuzzer allows it: an input that runs longer stops the
-// replay at once, naming the file; one that raises the resident size by more is named and fails
-// the replay at its end.
+// The options hold every input to what the fuzzer allows it: an input that takes more processor
+// time stops the replay at once, naming the file; one that raises the resident size by more is
+// named and fails the replay at its end. Processor time, not wall-clock time, so that a machine
+// busy with other work does not fail the replay.
 #include <fcntl.h>
+#include <sys/time.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -30,7 +32,7 @@ namespace {
 char g_current[4096];
 
 void OnTimeout(int) {
-    const char text[] = "replay: time limit exceeded by ";
+    const char text[] = "replay: processor time limit exceeded by ";
     (void)!write(STDERR_FILENO, text, sizeof text - 1);
     (void)!write(STDERR_FILENO, g_current, strnlen(g_current, sizeof g_current));
     (void)!write(STDERR_FILENO, "\n", 1);
@@ -57,6 +59,13 @@ bool ResetPeakResident() {
     return ok;
 }
 
+// Arms (or, with 0, disarms) the processor-time alarm of the input about to run.
+void SetProcessorTimeAlarm(long seconds) {
+    itimerval timer{};
+    timer.it_value.tv_sec = seconds;
+    setitimer(ITIMER_PROF, &timer, nullptr);
+}
+
 bool TakeOption(const char* arg, const char* name, long& value) {
     const size_t n = std::strlen(name);
     if (std::strncmp(arg, name, n) != 0 || arg[n] != '=') return false;
@@ -74,7 +83,7 @@ int main(int argc, char** argv) {
         if (!TakeOption(argv[i], "--timeout", timeoutSeconds) &&
             !TakeOption(argv[i], "--rss-limit-mb", rssLimitMb))
             folders.push_back(argv[i]);
-    if (timeoutSeconds > 0) std::signal(SIGALRM, OnTimeout);
+    if (timeoutSeconds > 0) std::signal(SIGPROF, OnTimeout);
 
     size_t files = 0, overLimit = 0;
     double slowestSeconds = 0;
@@ -90,13 +99,13 @@ int main(int argc, char** argv) {
             std::snprintf(g_current, sizeof g_current, "%s", entry.path().c_str());
             const bool measure = rssLimitMb > 0 && ResetPeakResident();
             const long before = measure ? StatusKiB("VmRSS") : -1;
-            if (timeoutSeconds > 0) alarm(unsigned(timeoutSeconds));
-            const auto start = std::chrono::steady_clock::now();
+            if (timeoutSeconds > 0) SetProcessorTimeAlarm(timeoutSeconds);
+            const std::clock_t start = std::clock();
             LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
-            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-            alarm(0);
-            if (took.count() > slowestSeconds) {
-                slowestSeconds = took.count();
+            const double took = double(std::clock() - start) / CLOCKS_PER_SEC;
+            if (timeoutSeconds > 0) SetProcessorTimeAlarm(0);
+            if (took > slowestSeconds) {
+                slowestSeconds = took;
                 slowest = g_current;
             }
             const long peak = measure ? StatusKiB("VmHWM") : -1;
@@ -108,7 +117,7 @@ int main(int argc, char** argv) {
             ++files;
         }
     }
-    std::printf("replayed %zu files, the slowest in %.3f s: %s\n", files, slowestSeconds,
-                slowest.c_str());
+    std::printf("replayed %zu files, the slowest in %.3f s of processor time: %s\n", files,
+                slowestSeconds, slowest.c_str());
     return overLimit ? EXIT_FAILURE : EXIT_SUCCESS;
 }

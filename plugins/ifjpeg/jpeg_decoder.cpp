@@ -201,6 +201,22 @@ int32_t BitsPerPixel(const jpeg_decompress_struct& cinfo) {
     return IsGrey(cinfo) ? 8 : 24;
 }
 
+// The photographic size limit, and whether the file's bytes can cover the picture: every 8 x 8
+// block of a component costs at least one bit of coded data (a DC code), so a picture with more
+// blocks than the file has bits is a claim, not a picture. Without this a few hundred bytes could
+// ask for a quarter of a gigapixel of grey.
+int32_t CheckClaim(const jpeg_decompress_struct& cinfo, size_t fileBytes) {
+    if (const int32_t rc =
+            spi::CheckDimensions(cinfo.image_width, cinfo.image_height, BitsPerPixel(cinfo));
+        rc != SPI_OK)
+        return rc;
+    uint64_t blocks = 0;
+    for (int c = 0; c < cinfo.num_components; ++c)
+        blocks = std::max<uint64_t>(blocks, uint64_t(cinfo.comp_info[c].width_in_blocks) *
+                                                cinfo.comp_info[c].height_in_blocks);
+    return blocks > uint64_t(fileBytes) * 8 ? SPI_BROKEN_DATA : SPI_OK;
+}
+
 // Reads the rows into the DIB, turned upright; the caller has started decompression.
 // Colour rows are converted by `background` once they are complete; CMYK rows by `inkConversion`
 // on their way into the DIB.
@@ -244,13 +260,11 @@ void FillGreyPalette(spi::DibOutput& out) {
         out.palette()[i] = DibRgbQuad{uint8_t(i), uint8_t(i), uint8_t(i), 0};
 }
 
-int32_t DecodeOpened(Session& s, int scaleDenominator, Colour& colour, spi::Progress& progress,
-                     spi::DibOutput& out) {
+int32_t DecodeOpened(Session& s, size_t fileBytes, int scaleDenominator, Colour& colour,
+                     spi::Progress& progress, spi::DibOutput& out) {
     jpeg_decompress_struct& cinfo = s.cinfo;
     const int bits = BitsPerPixel(cinfo);
-    if (int32_t rc = spi::CheckDimensions(cinfo.image_width, cinfo.image_height, bits);
-        rc != SPI_OK)
-        return rc;
+    if (const int32_t rc = CheckClaim(cinfo, fileBytes); rc != SPI_OK) return rc;
     cinfo.out_color_space = IsGrey(cinfo) ? JCS_GRAYSCALE : IsInk(cinfo) ? JCS_CMYK : JCS_EXT_BGR;
     cinfo.scale_num = 1;
     cinfo.scale_denom = unsigned(scaleDenominator);
@@ -295,7 +309,7 @@ int32_t DecodeWith(Bytes bytes, int scaleDenominator, Colour& colour, spi::Progr
         return SPI_BROKEN_DATA;
     }
     Open(s, bytes, false);
-    const int32_t rc = DecodeOpened(s, scaleDenominator, colour, progress, out);
+    const int32_t rc = DecodeOpened(s, bytes.size(), scaleDenominator, colour, progress, out);
     // The rest of the data (trailing markers) is not needed: no jpeg_finish_decompress.
     jpeg_destroy_decompress(&s.cinfo);
     return rc;
@@ -314,7 +328,7 @@ int32_t ReadJpegInfo(Bytes bytes, SpiPictureInfo& info) {
     }
     Open(s, bytes, true);
     const jpeg_decompress_struct& cinfo = s.cinfo;
-    int32_t rc = spi::CheckDimensions(cinfo.image_width, cinfo.image_height, BitsPerPixel(cinfo));
+    int32_t rc = CheckClaim(cinfo, bytes.size());
     if (rc == SPI_OK) {
         info = SpiPictureInfo{};
         const bool swap = spi::SwapsSides(OrientationOf(cinfo));

@@ -15,7 +15,8 @@ using Bytes = std::basic_string_view<uint8_t>;
 
 // Fills `info` (text information: the comments, or 0). Result codes: SPI_FILE_READ_ERROR when
 // the input ends before its header, SPI_NOT_SUPPORTED when it does not start like a JPEG,
-// SPI_NO_MEMORY beyond the size limits, SPI_BROKEN_DATA for any other invalid header.
+// SPI_NO_MEMORY beyond the size limits, SPI_BROKEN_DATA for any other invalid header and for a
+// picture with more 8 x 8 blocks than the file has bits.
 int32_t ReadJpegInfo(Bytes bytes, SpiPictureInfo& info);
 
 // Decodes the picture, reduced by 1/`scaleDenominator` (1, 2, 4 or 8; each side rounded up).

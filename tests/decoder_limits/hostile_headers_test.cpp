@@ -101,6 +101,26 @@ Bytes Gif(uint16_t screenWidth, uint16_t screenHeight) {
     return file;
 }
 
+// Baseline JPEG, one grey component, whose Huffman tables give every block one bit for its DC
+// difference and one for its end of block; `data` is the coded scan.
+Bytes Jpeg(uint16_t width, uint16_t height, const Bytes& data) {
+    Bytes file = {0xFF, 0xD8, 0xFF, 0xDB, 0, 67, 0};
+    file.insert(file.end(), 64, 1); // quantisation table 0
+    file.insert(file.end(), {0xFF, 0xC0, 0, 11, 8});
+    testsupport::PutBe16(file, height);
+    testsupport::PutBe16(file, width);
+    file.insert(file.end(), {1, 1, 0x11, 0});
+    for (const uint8_t tableClass : {0x00, 0x10}) { // one 1-bit code: DC 0, AC end of block
+        file.insert(file.end(), {0xFF, 0xC4, 0, 20, tableClass, 1});
+        file.insert(file.end(), 15, 0);
+        file.push_back(0);
+    }
+    file.insert(file.end(), {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 63, 0});
+    file.insert(file.end(), data.begin(), data.end());
+    file.insert(file.end(), {0xFF, 0xD9});
+    return file;
+}
+
 struct Claim {
     const char* plugin;
     const char* what;
@@ -143,6 +163,11 @@ const std::vector<Claim>& RefusedClaims() {
           0x2C, 0x33, 0x31, 0x38, 0x35, 0x37, 0xFB, 0x38, 0,    0,    0,    0xFB, 0x38},
          SPI_BROKEN_DATA},
         {"ifgif.spi", "8192 x 8192 screen around one pixel", Gif(8192, 8192), SPI_BROKEN_DATA},
+        // JPEG keeps the photographic limit, but each 8 x 8 block takes at least one bit.
+        {"ifjpeg.spi", "16000 x 16000 from 16 bytes of scan", Jpeg(16000, 16000, Bytes(16, 0)),
+         SPI_BROKEN_DATA},
+        {"ifjpeg.spi", "1024 x 1024, 16384 blocks, in a file of fewer bits",
+         Jpeg(1024, 1024, Bytes(16, 0)), SPI_BROKEN_DATA},
         // Pi: 2048 x 2048 at most.
         {"ifpi.spi", "4097 x 1", Pi(4097, 1, {0xA0, 0, 0, 0}), SPI_NO_MEMORY},
         {"ifpi.spi", "2048 x 2049", Pi(2048, 2049, {0xA0, 0, 0, 0}), SPI_NO_MEMORY},
@@ -185,6 +210,7 @@ TEST(HostileHeaders, PicturesAtTheLimitStillDecode) {
         {"ifmag.spi", "2048 x 2048 with half its flags", Mag(2048, 2048, 32768), 2048, 2048},
         {"ifpi.spi", "2048 x 2048 in one copy", Pi(2048, 2048, piStream), 2048, 2048},
         {"ifgif.spi", "2048 x 2048 screen around one pixel", Gif(2048, 2048), 2048, 2048},
+        {"ifjpeg.spi", "64 x 64 from 8 bytes of scan", Jpeg(64, 64, Bytes(8, 0)), 64, 64},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.plugin) + ": " + c.what);
