@@ -31,6 +31,7 @@ apt_get install --no-install-recommends "$deb" >/dev/null
 files=$(dpkg -L zorvane)
 [ "$(command -v zorvane-decode)" = /usr/bin/zorvane-decode ] || fail "zorvane-decode is not on PATH"
 bash tests/install/decode_examples.sh /usr/bin/zorvane-decode examples
+bash tests/install/program_loads_plugins.sh /usr/bin/zorvane examples
 if command -v update-mime-database >/dev/null; then
   [ -f /usr/share/mime/image/x-mag.xml ] || fail "the MIME database did not take in image/x-mag"
 fi

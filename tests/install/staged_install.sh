@@ -28,3 +28,6 @@ done
 
 "$here/check_runpath.sh" --origin-only "$stage/root/usr"
 "$here/decode_examples.sh" "$stage/root/usr/bin/zorvane-decode" "$examples"
+# The staged program itself: it starts, shows the first page and loads every plug-in from the
+# stage (skipped without Xvfb).
+"$here/program_loads_plugins.sh" "$stage/root/usr/bin/zorvane" "$examples" || [ $? -eq 77 ]
