@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QMoveEvent>
+#include <QPointer>
 
 TSplashWindow* SplashWindow = nullptr;
 
@@ -82,9 +83,11 @@ void TSplashWindow::FormDeactivate(vcl::TObject*) {
 }
 
 void TSplashWindow::Update() {
-    // The window system shows the window once it has seen it; then it is painted at once.
+    // The window system shows the window once it has seen it; then it is painted at once. The
+    // events run here may include the window's own release.
+    QPointer<TSplashWindow> self(this);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    Repaint();
+    if (self) Repaint();
 }
 
 void TSplashWindow::moveEvent(QMoveEvent* event) {
