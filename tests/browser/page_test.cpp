@@ -2,6 +2,8 @@
 // trailing the scroll bar by one notification, the file count, and the failures a fill absorbs.
 #include "fixture.h"
 
+#include "tests/support/real_boxes.h"
+
 #include <QTest>
 
 #include <fstream>
@@ -104,6 +106,32 @@ TEST_F(PageTest, AFailingPictureLeavesItsPaneEmptyAndTheFillGoesOn) {
     form->DirectoryListBox1->SetDirectory(root_.string());
     form->DirectoryListBox1->SetDirectory(folder.string());
     EXPECT_EQ(boxes_.size(), 2u) << "a change of folder fills the page twice";
+}
+
+// A click whose press fills a page with a failing file: the box opens inside the press and
+// takes the release. Still two fills per click and one box per fill, and nothing runs on after.
+TEST_F(PageTest, AFailingFileOnThePageGivesOneBoxPerFillOfAClick) {
+    const fs::path folder = Folder("twenty", 20);
+    std::ofstream(folder / "f15.bmp", std::ios::trunc) << "BM this is no bitmap";
+    TImageForm* form = Open(folder);
+    form->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    answerer_.reset();                        // real boxes,
+    testsupport::RealBoxAnswerer person(700); // read longer than the button's repeat delay
+    QWidget* bar = form->ScrollBar1->Bar();
+    const QPoint downArrow(8, bar->height() - 4);
+
+    QTest::mouseClick(bar, Qt::LeftButton, {}, downArrow); // fills at 0, then at 4
+    EXPECT_EQ(person.Count(), 1) << "f15 in slot 12 after the release";
+    QTest::mousePress(bar, Qt::LeftButton, {}, downArrow); // fills at 4: the box opens
+    EXPECT_EQ(person.Count(), 3) << "and the click ended with the fill at 8 when it closed";
+    QTest::qWait(300);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, downArrow); // the release the box took
+    EXPECT_EQ(person.Count(), 3);
+    EXPECT_EQ(form->ScrollBar1->Position(), 8);
+    std::vector<std::string> page = Expected(8, 19);
+    page[7] = ""; // f15 failed
+    EXPECT_EQ(PaneNames(), page);
 }
 
 TEST_F(PageTest, ACodePage932NameWithABackslashTrailByteIsShownWhole) {
