@@ -37,7 +37,11 @@ TEST_F(ViewWindowTest, EveryDoubleClickLoadsItsPaneAndShowsTheWindow) {
         WriteBmp(file, k, 2 * k);
         ImageForm->Pane(k)->SetPictureName(file.string());
         ViewForm->Close();
-        (ImageForm->*handlers[k - 1])(ImageForm->Pane(k));
+        // Taken out of the array first: with -fsanitize=undefined, GCC 12 computes the index of
+        // an array element called through "->*" only on the virtual-function path and reads an
+        // unset register for it on the other, so the call itself would index out of bounds.
+        const Handler handler = handlers[k - 1];
+        (ImageForm->*handler)(ImageForm->Pane(k));
         EXPECT_EQ(ViewForm->All1->PictureName(), file.string());
         EXPECT_EQ(ViewForm->All1->Width(), k); // at its own size, not stretched
         EXPECT_EQ(ViewForm->All1->Height(), 2 * k);
