@@ -43,6 +43,8 @@ SKIP = 77
 # A box is taken as the last of a burst when no other follows within this time (seconds); a
 # build with sanitizers decodes several times slower.
 QUIET = 2.5
+# Seconds the browser window may take to appear, boxes answered meanwhile.
+STARTUP = 120
 # More boxes than this for one page turn mean the scroll bar steps on by itself.
 MAX_BOXES_PER_TURN = 2 * SLOTS
 # CPU seconds the program may use while nothing happens for IDLE seconds.
@@ -84,9 +86,11 @@ class Program:
         """Presses Return on every box until none has come for QUIET seconds (and the browser
         window is up, when asked); returns how many boxes there were."""
         seen = []
-        last = time.monotonic()
+        last = started = time.monotonic()
         while True:
             self.check_alive()
+            if until_browser and not self.browser and time.monotonic() - started > STARTUP:
+                raise Failure(f"the browser window did not appear within {STARTUP} s")
             boxes = xdo("search", "--onlyvisible", "--name", f"^{BOX}$").split()
             for box in boxes:
                 if box not in seen:
