@@ -16,7 +16,10 @@
 #include "bench_pictures.h"
 #include "bench_reference.h"
 #include "platform/dynlib.h"
+#include "plugins/common/colour_profile.h"
 #include "plugins/spi.h"
+
+#include <lcms2.h>
 
 extern char** environ;
 
@@ -111,6 +114,55 @@ void Report(const Row& row, const std::string& path, int runs) {
         std::printf("not run\n");
 }
 
+// What a colour profile and an orientation tag cost: each tagged picture through the plug-in
+// against the same picture untagged, and the conversion alone, ours against LittleCMS's own
+// 8-bit transform, on the decoded scene in one thread.
+void ReportTags(const std::filesystem::path& folder, const Plugin& jpeg, int runs) {
+    const auto tagged = bench::EnsureTaggedJpegs(folder);
+    const std::string untagged = tagged[0].path.string();
+    std::printf(
+        "\nJPEG 4000x3000 with tags; ratio = tagged / untagged, both through the plug-in\n");
+    for (size_t i = 1; i < tagged.size(); ++i) {
+        const std::string path = tagged[i].path.string();
+        if (!Decode(jpeg.getPicture, path)) {
+            std::printf("%-28s plug-in failed\n", tagged[i].label.c_str());
+            continue;
+        }
+        const std::vector<double> ms = InTurns(runs, {[&] { Decode(jpeg.getPicture, untagged); },
+                                                      [&] { Decode(jpeg.getPicture, path); }});
+        std::printf("%-28s untagged %8.1f ms | tagged %8.1f ms  ratio %.3f\n",
+                    tagged[i].label.c_str(), ms[0], ms[1], ms[1] / ms[0]);
+    }
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels = bench::SceneBgr(width, height);
+    const std::vector<uint8_t> profile = bench::AdobeRgbProfileBytes();
+    const spi::ColourConversion ours(profile, spi::InputPixels::Bgr);
+    cmsHPROFILE in = cmsOpenProfileFromMem(profile.data(), cmsUInt32Number(profile.size()));
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM theirs =
+        cmsCreateTransform(in, TYPE_BGR_8, srgb, TYPE_BGR_8, INTENT_PERCEPTUAL, 0);
+    const size_t stride = size_t(width) * 3;
+    const std::vector<double> ms =
+        InTurns(runs, {[&] {
+                           for (int y = 0; y < height; ++y) {
+                               uint8_t* row = pixels.data() + y * stride;
+                               ours.ConvertRow(row, row, uint32_t(width));
+                           }
+                       },
+                       [&] {
+                           for (int y = 0; y < height; ++y) {
+                               uint8_t* row = pixels.data() + y * stride;
+                               cmsDoTransform(theirs, row, row, cmsUInt32Number(width));
+                           }
+                       }});
+    std::printf("Adobe RGB to sRGB alone      ours %8.1f ms | LittleCMS transform %8.1f ms  "
+                "ratio %.3f\n",
+                ms[0], ms[1], ms[0] / ms[1]);
+    cmsDeleteTransform(theirs);
+    cmsCloseProfile(srgb);
+    cmsCloseProfile(in);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -148,5 +200,6 @@ int main(int argc, char** argv) {
             Report(row, path, runs);
     }
     std::filesystem::remove(scratch);
+    ReportTags(folder, jpeg, runs);
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <gif_lib.h>
 #include <jpeglib.h>
+#include <lcms2.h>
 #include <tiffio.h>
 
 #include <cmath>
@@ -45,7 +46,43 @@ uint8_t PaletteIndex(const uint8_t* rgb) {
     return uint8_t((rgb[0] & 0xE0) | ((rgb[1] >> 3) & 0x1C) | (rgb[2] >> 6));
 }
 
-void WriteJpeg(const std::filesystem::path& path, bool progressive) {
+using Bytes = std::vector<uint8_t>;
+
+struct JpegTags {
+    Bytes profile;            // ICC profile, empty for none
+    uint16_t orientation = 0; // EXIF orientation, 0 for no EXIF block
+};
+
+// An EXIF block holding only the orientation, little-endian.
+Bytes ExifOrientation(uint16_t orientation) {
+    Bytes b = {'E',  'x',  'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, // one entry
+               0x12, 0x01, 3,   0,   1, 0, 0,   0}; // Orientation, SHORT, 1 value
+    b.insert(b.end(), {uint8_t(orientation), uint8_t(orientation >> 8), 0, 0, 0, 0, 0, 0});
+    return b;
+}
+
+Bytes SavedProfile(cmsHPROFILE p) {
+    cmsUInt32Number n = 0;
+    cmsSaveProfileToMem(p, nullptr, &n);
+    Bytes b(n);
+    cmsSaveProfileToMem(p, b.data(), &n);
+    cmsCloseProfile(p);
+    return b;
+}
+
+// Adobe RGB (1998): its primaries, D65 white and a 563/256 gamma, as cameras embed it.
+Bytes AdobeRgbProfile() {
+    cmsCIExyY white;
+    cmsWhitePointFromTemp(&white, 6504);
+    const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}};
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 563.0 / 256.0);
+    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+    const Bytes b = SavedProfile(cmsCreateRGBProfile(&white, &primaries, curves));
+    cmsFreeToneCurve(gamma);
+    return b;
+}
+
+void WriteJpeg(const std::filesystem::path& path, bool progressive, const JpegTags& tags = {}) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) throw std::runtime_error("cannot write " + path.string());
     jpeg_compress_struct c{};
@@ -61,6 +98,12 @@ void WriteJpeg(const std::filesystem::path& path, bool progressive) {
     jpeg_set_quality(&c, kJpegQuality, TRUE);
     if (progressive) jpeg_simple_progression(&c);
     jpeg_start_compress(&c, TRUE);
+    if (tags.orientation) {
+        const Bytes exif = ExifOrientation(tags.orientation);
+        jpeg_write_marker(&c, JPEG_APP0 + 1, exif.data(), unsigned(exif.size()));
+    }
+    if (!tags.profile.empty())
+        jpeg_write_icc_profile(&c, tags.profile.data(), unsigned(tags.profile.size()));
     std::vector<uint8_t> row;
     for (int y = 0; y < kHeight; ++y) {
         SceneRow(y, row);
@@ -146,6 +189,48 @@ std::vector<BenchPicture> EnsurePictures(const std::filesystem::path& folder) {
     if (missing(pictures[2])) WriteGif(pictures[2].path);
     if (missing(pictures[3])) WriteTiff(pictures[3].path, false);
     if (missing(pictures[4])) WriteTiff(pictures[4].path, true);
+    return pictures;
+}
+
+std::vector<uint8_t> AdobeRgbProfileBytes() {
+    return AdobeRgbProfile();
+}
+
+std::vector<uint8_t> SceneBgr(int& width, int& height) {
+    width = kWidth;
+    height = kHeight;
+    std::vector<uint8_t> all, row;
+    all.reserve(size_t(kWidth) * kHeight * 3);
+    for (int y = 0; y < kHeight; ++y) {
+        SceneRow(y, row);
+        for (int x = 0; x < kWidth; ++x)
+            all.insert(all.end(),
+                       {row[size_t(x) * 3 + 2], row[size_t(x) * 3 + 1], row[size_t(x) * 3]});
+    }
+    return all;
+}
+
+std::vector<BenchPicture> EnsureTaggedJpegs(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    const Bytes adobe = AdobeRgbProfile(), srgb = SavedProfile(cmsCreate_sRGBProfile());
+    const struct {
+        const char* label;
+        const char* file;
+        JpegTags tags;
+    } variants[] = {
+        {"untagged", "scene-4000x3000.jpg", {}},
+        {"Adobe RGB profile", "scene-adobe-rgb.jpg", {adobe, 0}},
+        {"sRGB profile", "scene-srgb.jpg", {srgb, 0}},
+        {"orientation 6 (turned)", "scene-orientation-6.jpg", {{}, 6}},
+        {"orientation 3 (upside down)", "scene-orientation-3.jpg", {{}, 3}},
+        {"Adobe RGB, orientation 6", "scene-adobe-rgb-orientation-6.jpg", {adobe, 6}},
+    };
+    std::vector<BenchPicture> pictures;
+    for (const auto& v : variants) {
+        pictures.push_back({v.label, folder / v.file});
+        if (!std::filesystem::exists(pictures.back().path))
+            WriteJpeg(pictures.back().path, false, v.tags);
+    }
     return pictures;
 }
 

@@ -16,4 +16,13 @@ struct BenchPicture {
 // Writes the missing files into `folder`; returns them all.
 std::vector<BenchPicture> EnsurePictures(const std::filesystem::path& folder);
 
+// The baseline JPEG again with what photographs carry: an Adobe RGB or an sRGB colour profile,
+// an EXIF orientation. The first one returned is the untagged picture they are compared with.
+std::vector<BenchPicture> EnsureTaggedJpegs(const std::filesystem::path& folder);
+
+// The Adobe RGB profile those pictures embed, and the scene's rows as BGR, for timing the colour
+// conversion alone.
+std::vector<uint8_t> AdobeRgbProfileBytes();
+std::vector<uint8_t> SceneBgr(int& width, int& height);
+
 } // namespace bench

@@ -9,7 +9,7 @@ namespace {
 
 // Stored rows gathered before they are written as columns: long enough runs per DIB row to use
 // the cache well, small enough to stay in it.
-constexpr uint32_t kBandRows = 16;
+constexpr uint32_t kBandRows = 64;
 
 template <size_t N> void ReversePixels(uint8_t* row, uint32_t width) {
     uint8_t* a = row;
@@ -100,6 +100,9 @@ void OrientedWriter::WriteBand(uint32_t firstRow, uint32_t rows) {
     const bool lastColumnOnTop = orientation_ == Orientation::Transversed ||
                                  orientation_ == Orientation::RotatedAnticlockwise;
     const uint32_t firstX = rowsFromRight ? height_ - 1 - firstRow : firstRow;
+    if (filter_)
+        for (uint32_t r = 0; r < rows; ++r)
+            filter_(filterContext_, band_ + size_t(r) * width_ * pixelBytes_, width_);
     if (pixelBytes_ == 1)
         ColumnsToRows<1>(band_, width_, rows, out_, lastColumnOnTop, firstX, rowsFromRight);
     else if (pixelBytes_ == 3)

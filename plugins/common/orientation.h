@@ -47,6 +47,14 @@ public:
     uint32_t RowsAtOnce(uint32_t y) const;
     void RowDone(uint32_t y);
 
+    // A change made to each gathered stored row before it is written (a colour conversion,
+    // while the band is still in the cache); for orientations 5 to 8 only.
+    using BandFilter = void (*)(const void* context, uint8_t* row, uint32_t width);
+    void SetBandFilter(BandFilter filter, const void* context) {
+        filter_ = filter;
+        filterContext_ = context;
+    }
+
     // Whether each stored row, once done, is a complete DIB row (orientations 1 to 4), and
     // whether those fill the DIB from its bottom row up.
     bool RowsInOrder() const { return !SwapsSides(orientation_); }
@@ -63,6 +71,8 @@ private:
     uint32_t height_;
     size_t pixelBytes_;
     uint8_t* band_; // stored rows waiting to become columns
+    BandFilter filter_ = nullptr;
+    const void* filterContext_ = nullptr;
 };
 
 } // namespace spi

@@ -255,6 +255,10 @@ int32_t ReadRows(jpeg_decompress_struct& cinfo, spi::OrientedWriter& writer,
     return SPI_OK;
 }
 
+void ConvertBandRow(const void* conversion, uint8_t* row, uint32_t width) {
+    static_cast<const spi::ColourConversion*>(conversion)->ConvertRow(row, row, width);
+}
+
 void FillGreyPalette(spi::DibOutput& out) {
     for (uint32_t i = 0; i < out.paletteEntries(); ++i)
         out.palette()[i] = DibRgbQuad{uint8_t(i), uint8_t(i), uint8_t(i), 0};
@@ -289,8 +293,12 @@ int32_t DecodeOpened(Session& s, size_t fileBytes, int scaleDenominator, Colour&
     spi::OrientedWriter writer(out, orientation, storedWidth, storedHeight, bits / 8, band);
     const spi::ColourConversion* conversion = colour.active();
     const bool ink = IsInk(cinfo);
-    if (conversion && bits == 24 && !ink)
+    // Rows that stay rows are converted by a helper as they complete; rows that become columns
+    // while they wait in the writer's band.
+    if (conversion && bits == 24 && !ink && writer.RowsInOrder())
         colour.background.emplace(*conversion, out, writer.RowsFromBottom());
+    else if (conversion && bits == 24 && !ink)
+        writer.SetBandFilter(ConvertBandRow, conversion);
     return ReadRows(cinfo, writer, ink ? conversion : nullptr,
                     colour.background ? &*colour.background : nullptr, progress);
 }

@@ -168,6 +168,13 @@ TEST_F(JpegProfiles, AdobeRgbPictureShowsItsSrgbColours) {
     const Picture preview = plugin_.Preview(bytes);
     ASSERT_EQ(preview.rc, SPI_OK);
     EXPECT_LE(LargestBlockDifference(preview, colours, 4), 6);
+    // Cut inside the picture data: what was decoded is delivered, converted.
+    size_t scan = 2;
+    while (scan + 1 < bytes.size() && !(bytes[scan] == 0xFF && bytes[scan + 1] == 0xDA))
+        ++scan;
+    const Picture cut = plugin_.Decode(Cut(bytes, (scan + bytes.size()) / 2));
+    ASSERT_EQ(cut.rc, SPI_OK);
+    EXPECT_LE(ChannelDifference(cut.Bgr(kBlock / 2, kBlock / 2), colours[0]), 6);
 }
 
 TEST_F(JpegProfiles, ProfileSplitOverSeveralSegmentsIsJoined) {

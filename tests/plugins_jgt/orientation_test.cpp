@@ -90,7 +90,8 @@ protected:
 };
 
 TEST_F(JpegOrientation, EveryValueInBothByteOrders) {
-    constexpr int kWidth = 64, kHeight = 32;
+    // Tall enough that turned rows are gathered in more than one band, the last one partial.
+    constexpr int kWidth = 160, kHeight = 72;
     for (const OrientationCase& c : kOrientations)
         for (bool bigEndian : {false, true}) {
             SCOPED_TRACE("orientation " + std::to_string(c.tag) + (bigEndian ? " MM" : " II"));
