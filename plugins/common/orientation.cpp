@@ -1,6 +1,7 @@
 #include "plugins/common/orientation.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace spi {
@@ -29,22 +30,30 @@ void Reverse(uint8_t* row, uint32_t width, size_t pixelBytes) {
         ReversePixels<4>(row, width);
 }
 
-// Column x of `rows` stored rows (each `storedWidth` pixels) becomes `rows` consecutive pixels of
-// one DIB row, from `to` on, forwards or backwards.
+// Columns of stored rows gathered at a time: the band's rows and the DIB rows they become stay
+// within the cache and its address translations while a block is turned.
+constexpr uint32_t kBlockColumns = 16;
+
+// Column c of `rows` stored rows (each `storedWidth` pixels) becomes `rows` consecutive pixels of
+// one DIB row, from `firstX` on, forwards or backwards.
 template <size_t N>
 void ColumnsToRows(const uint8_t* band, uint32_t storedWidth, uint32_t rows, DibOutput& out,
                    bool lastColumnOnTop, uint32_t firstX, bool backwards) {
     const size_t bandStride = size_t(storedWidth) * N;
-    for (uint32_t c = 0; c < storedWidth; ++c) {
-        const uint32_t y = lastColumnOnTop ? storedWidth - 1 - c : c;
-        uint8_t* to = out.row(int32_t(y)) + size_t(firstX) * N;
-        const uint8_t* from = band + size_t(c) * N;
-        if (backwards) {
-            for (uint32_t r = 0; r < rows; ++r, from += bandStride)
-                std::memcpy(to - size_t(r) * N, from, N);
-        } else {
-            for (uint32_t r = 0; r < rows; ++r, from += bandStride)
-                std::memcpy(to + size_t(r) * N, from, N);
+    uint8_t* targets[kBlockColumns];
+    for (uint32_t c0 = 0; c0 < storedWidth; c0 += kBlockColumns) {
+        const uint32_t columns = std::min(kBlockColumns, storedWidth - c0);
+        for (uint32_t i = 0; i < columns; ++i) {
+            const uint32_t c = c0 + i;
+            targets[i] =
+                out.row(int32_t(lastColumnOnTop ? storedWidth - 1 - c : c)) + size_t(firstX) * N;
+        }
+        for (uint32_t r = 0; r < rows; ++r) {
+            const uint8_t* from = band + size_t(r) * bandStride + size_t(c0) * N;
+            const ptrdiff_t at =
+                backwards ? -ptrdiff_t(r) * ptrdiff_t(N) : ptrdiff_t(r) * ptrdiff_t(N);
+            for (uint32_t i = 0; i < columns; ++i, from += N)
+                std::memcpy(targets[i] + at, from, N);
         }
     }
 }
