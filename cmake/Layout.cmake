@@ -22,6 +22,9 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${ZORVANE_BIN_DIR})
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${ZORVANE_PLUGIN_DIR})
 set(CMAKE_INSTALL_RPATH_USE_LINK_PATH OFF)
 
+# The program and the plug-ins it loads at run time, and nothing else: what scripts/run.sh builds.
+add_custom_target(zorvane_runtime)
+
 # An executable that loads plug-ins by bare file name.
 function(zorvane_plugin_host target)
   file(RELATIVE_PATH plugins_from_bin ${ZORVANE_BIN_DIR} ${ZORVANE_PLUGIN_DIR})
@@ -39,6 +42,7 @@ function(zorvane_plugin target file_stem)
     BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "\$ORIGIN")
   target_link_libraries(${target} PRIVATE zorvane_spi_common zorvane_memhandle)
   install(TARGETS ${target} LIBRARY DESTINATION ${ZORVANE_INSTALL_PLUGIN_DIR})
+  add_dependencies(zorvane_runtime ${target})
 endfunction()
 
 # A GoogleTest executable run by CTest. QT: it gets a QApplication (offscreen) in its main();
