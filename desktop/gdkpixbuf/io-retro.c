@@ -155,5 +155,4 @@ void fill_info(GdkPixbufFormat* info) {
     info->mime_types = (gchar**)format->mime_types;
     info->extensions = (gchar**)format->extensions;
     info->flags = GDK_PIXBUF_FORMAT_THREADSAFE;
-    info->license = (gchar*)"MIT";
 }

@@ -16,8 +16,10 @@
 #include <QImage>
 #include <QImageReader>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "tests/imageio/image_compare.h"
 
@@ -88,6 +90,26 @@ void CheckEqual(QImageReader& reader, const QImage& reference, int dx, int dy, c
     CheckAspect(image, dx, dy, how);
 }
 
+// A device that cannot seek, as a network or archive stream is.
+class SequentialDevice : public QIODevice {
+public:
+    explicit SequentialDevice(const QByteArray& bytes) : bytes_(bytes) { open(ReadOnly); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 size) override {
+        const qint64 n = std::min<qint64>(size, bytes_.size() - at_);
+        std::memcpy(data, bytes_.constData() + at_, size_t(n));
+        at_ += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray bytes_;
+    qint64 at_ = 0;
+};
+
 int Equal(const QString& file, const QString& referenceFile, int dx, int dy) {
     const QImage reference(referenceFile);
     Check(!reference.isNull(), "reference readable: " + referenceFile);
@@ -96,7 +118,7 @@ int Equal(const QString& file, const QString& referenceFile, int dx, int dy) {
         CheckEqual(reader, reference, dx, dy, "by name " + file);
         Check(kKeys.contains(reader.format()), "our key: " + reader.format());
     }
-    // By content alone: a sequential-looking buffer with no name and no format.
+    // By content alone, from a device with no name and no format, random-access and sequential.
     QFile in(file);
     Check(in.open(QIODevice::ReadOnly), "open " + file);
     QByteArray bytes = in.readAll();
@@ -104,6 +126,9 @@ int Equal(const QString& file, const QString& referenceFile, int dx, int dy) {
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     CheckEqual(reader, reference, dx, dy, "by content " + file);
+    SequentialDevice stream(bytes);
+    QImageReader streamReader(&stream);
+    CheckEqual(streamReader, reference, dx, dy, "by content, sequentially, " + file);
     return failures;
 }
 
