@@ -1,12 +1,10 @@
-// Writes the PIC2 and Q4 pictures the desktop tests read (no public samples of either exist),
-// with the tests' own encoders: fixture.p2 (colour shapes, pixels twice as tall as wide) and
-// fixture.q4 (coloured bands) into the folder given.
+// Writes tall-pixels.p2, a PIC2 picture of colour shapes whose pixels are twice as tall as wide
+// (no public samples of the format exist), with the tests' own encoder, into the folder given.
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "tests/plugins_mag/q4_encoder.h"
 #include "tests/plugins_pic/pic2_encoder.h"
 #include "tests/plugins_pic/pic2_images.h"
 
@@ -37,28 +35,16 @@ std::vector<uint8_t> Pic2Fixture() {
     return pictest::EncodePic2(file);
 }
 
-std::vector<uint8_t> Q4Fixture() {
-    magtest::Q4Image image;
-    image.indices.resize(magtest::kQ4Width * magtest::kQ4Height);
-    for (size_t y = 0; y < magtest::kQ4Height; ++y)
-        for (size_t x = 0; x < magtest::kQ4Width; ++x)
-            image.indices[y * magtest::kQ4Width + x] = uint8_t((x / 80 + y / 100 * 8) % 16);
-    for (unsigned i = 0; i < 16; ++i)
-        image.levels[i] = {uint8_t(i * 5 % 16), uint8_t(15 - i), uint8_t(i * 11 % 16)};
-    return magtest::EncodeQ4(image);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: make_fixtures FOLDER\n");
+        std::fprintf(stderr, "usage: desktop_make_fixtures FOLDER\n");
         return 64;
     }
     const std::string folder = argv[1];
-    if (!Write(folder + "/fixture.p2", Pic2Fixture()) ||
-        !Write(folder + "/fixture.q4", Q4Fixture())) {
-        std::fprintf(stderr, "cannot write the fixtures into %s\n", folder.c_str());
+    if (!Write(folder + "/tall-pixels.p2", Pic2Fixture())) {
+        std::fprintf(stderr, "cannot write into %s\n", folder.c_str());
         return 1;
     }
     return 0;

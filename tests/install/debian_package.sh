@@ -30,7 +30,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ -n "$(field Description | sed -n 2p)" ] || fail "no long description"
 # One package name a line, without versions.
 field Depends | tr ',|' '\n\n' | sed -E 's/^ *([^ (]+).*/\1/' >"$work/depends"
-for library in libc6 libqt6widgets6 libqt6gui6 libjpeg62-turbo libgif7 libtiff6; do
+for library in libc6 libqt6widgets6 libqt6gui6 libjpeg62-turbo libgif7 libtiff6 \
+  libgdk-pixbuf-2.0-0 libqt5gui5; do
   grep -qx "$library" "$work/depends" || fail "Depends lacks $library: $(field Depends)"
 done
 
@@ -47,6 +48,12 @@ for path in bin/zorvane bin/zorvane-decode lib/zorvane/libzmemhandle.so lib/zorv
   share/applications/zorvane.desktop share/metainfo/org.zorvane.zorvane.metainfo.xml \
   share/mime/packages/zorvane.xml share/icons/hicolor/32x32/apps/zorvane.png; do
   grep -qx "./usr/$path" "$work/paths" || fail "the package lacks /usr/$path"
+done
+
+# The other programs' readers of our formats, wherever their frameworks keep them.
+for module in gdk-pixbuf-2.0/2.10.0/loaders/libpixbufloader-zorvane-{mag,pi,pic,pic2,xld4}.so \
+  qt5/plugins/imageformats/jp-retro-zorvane.so qt6/plugins/imageformats/jp-retro-zorvane.so; do
+  grep -q "^\./usr/lib/.*/$module\$" "$work/paths" || fail "the package lacks $module"
 done
 
 dpkg-deb -x "$deb" "$work/unpacked"
