@@ -10,6 +10,7 @@ packages=(
   xvfb xauth x11-utils
   xdotool imagemagick python3
   libgdk-pixbuf-2.0-dev libgdk-pixbuf2.0-bin qtbase5-dev shared-mime-info libglib2.0-bin
+  kimageformat-plugins
   dpkg-dev desktop-file-utils appstream
 )
 if [ "${1:-}" = "--bench" ]; then

@@ -9,6 +9,10 @@
 #                                     the staged thumbnailer entry, run as a file manager runs it,
 #                                     makes a thumbnail with FILE's colours
 #   equal READER FILE DECODE OUT      READER gives FILE exactly as zorvane-decode does
+#   beside-kde STAGE QT5_DIR SYSTEM_DIR READER PIC DECODE OUT
+#                                     with KDE's PIC plug-in and ours in one folder, as on a KDE
+#                                     desktop, the other vendor's PIC is written and read by
+#                                     KDE's, and the X68000 PIC is read by ours
 # Programs that are not ours get ZORVANE_TEST_PRELOAD (the sanitizer runtimes in a sanitizer
 # build, whose modules need them). A missing input file skips the test (exit 77).
 set -euo pipefail
@@ -97,6 +101,18 @@ equal)
     "$decode" "$file" "$out/$name.png"
     read -r dx dy <<<"$(record "$decode" "$file" x_density y_density)"
     "$reader" equal "$file" "$out/$name.png" "$dx" "$dy"
+    ;;
+beside-kde)
+    stage=$1 qt5_dir=$2 system_dir=$3 reader=$4 pic=$5 decode=$6 out=$7
+    [ -f "$system_dir/kimg_pic.so" ] || { echo "skipped: KDE's PIC plug-in is absent"; exit 77; }
+    folder="$out/beside-kde/imageformats"
+    rm -rf "$folder"
+    mkdir -p "$folder"
+    ln -s "$system_dir/kimg_pic.so" "$stage/usr/$qt5_dir/zorvane-retro.so" "$folder/"
+    export QT_PLUGIN_PATH="$out/beside-kde"
+    "$reader" other-pic "$out"
+    "$decode" "$pic" "$out/x68k.png"
+    "$reader" equal "$pic" "$out/x68k.png" 1 1
     ;;
 *)
     fail "unknown step $step"

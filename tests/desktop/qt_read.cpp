@@ -4,6 +4,7 @@
 //   equal FILE REF.png DX DY FILE reads by name and by content to exactly REF's pixels, with
 //                            the pixel aspect of densities DX:DY as its physical size
 //   declines                 other vendors' files under our extensions are not taken
+//   other-pic FOLDER         the other vendor's PIC is written and read by its own plug-in
 //   sweep FOLDER...          every file, whole and cut short, under every key: no crash, and a
 //                            failure is reported as one
 //   thumbnail THUMB REF.png W H
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
 
 #include <algorithm>
 #include <cstdio>
@@ -150,6 +152,24 @@ int Declines() {
     return failures;
 }
 
+// A PIC of the other vendor is written by the plug-in that owns that format (KDE's, for Qt 5)
+// and reads back through it, with ours installed beside it.
+int OtherVendorsPic(const QString& folder) {
+    QImage picture(12, 8, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x * 20, y * 30, 200));
+    const QString path = folder + "/other-vendor.pic";
+    QImageWriter writer(path, "pic");
+    Check(writer.canWrite() && writer.write(picture),
+          "the other vendor's PIC written: " + writer.errorString());
+    QImageReader reader(path);
+    QImage read;
+    Check(reader.read(&read), "the other vendor's PIC read: " + reader.errorString());
+    Check(read.size() == picture.size(), "the other vendor's PIC keeps its size");
+    return failures;
+}
+
 // When the content is one of our formats, reading ends in a picture or in a reported failure;
 // whatever Qt's own readers make of other files, the sanitizers watch for the rest.
 void ReadOnce(QByteArray bytes, const QByteArray& key, const QString& what) {
@@ -234,11 +254,13 @@ int main(int argc, char** argv) {
         return Equal(args[1], args[2], args[3].toInt(), args[4].toInt());
     if (mode == "declines" && args.size() == 1) return Declines();
     if (mode == "sweep" && args.size() >= 2) return Sweep(args.mid(1));
+    if (mode == "other-pic" && args.size() == 2) return OtherVendorsPic(args[1]);
     if (mode == "thumbnail" && args.size() == 5)
         return Thumbnail(args[1], args[2], args[3].toInt(), args[4].toInt());
-    std::fprintf(stderr,
-                 "usage: %s formats | equal FILE REF DX DY | declines | sweep FOLDER... "
-                 "| thumbnail THUMB REF W H\n",
-                 argv[0]);
+    std::fprintf(
+        stderr,
+        "usage: %s formats | equal FILE REF DX DY | declines | other-pic FOLDER | sweep FOLDER... "
+        "| thumbnail THUMB REF W H\n",
+        argv[0]);
     return 64;
 }

@@ -52,7 +52,7 @@ done
 
 # The other programs' readers of our formats, wherever their frameworks keep them.
 for module in gdk-pixbuf-2.0/2.10.0/loaders/libpixbufloader-zorvane-{mag,pi,pic,pic2,xld4}.so \
-  qt5/plugins/imageformats/jp-retro-zorvane.so qt6/plugins/imageformats/jp-retro-zorvane.so; do
+  qt5/plugins/imageformats/zorvane-retro.so qt6/plugins/imageformats/zorvane-retro.so; do
   grep -q "^\./usr/lib/.*/$module\$" "$work/paths" || fail "the package lacks $module"
 done
 
