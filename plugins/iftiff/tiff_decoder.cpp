@@ -49,8 +49,9 @@ int32_t DecodeTiff(Bytes bytes, spi::Progress progress, spi::DibOutput& out) {
     TiffStream stream;
     Layout layout;
     if (const int32_t rc = OpenFirstPage(stream, bytes, layout); rc != SPI_OK) return rc;
-    return layout.route == Route::Indexed ? ReadIndexed(stream, layout, progress, out)
-                                          : ReadColour(stream, layout, progress, out);
+    if (layout.route == Route::Indexed) return ReadIndexed(stream, layout, progress, out);
+    if (ReadsInk(stream, layout)) return ReadInk(stream, layout, progress, out);
+    return ReadColour(stream, layout, progress, out);
 }
 
 } // namespace iftiff

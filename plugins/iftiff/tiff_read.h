@@ -22,4 +22,10 @@ int32_t ReadIndexed(const TiffStream& stream, const Layout& layout, spi::Progres
 int32_t ReadColour(const TiffStream& stream, const Layout& layout, spi::Progress& progress,
                    spi::DibOutput& out);
 
+// CMYK pictures with an embedded profile (contiguous 8-bit samples in strips): converted through
+// the profile; with a profile that cannot be used, as ReadColour.
+bool ReadsInk(const TiffStream& stream, const Layout& layout);
+int32_t ReadInk(const TiffStream& stream, const Layout& layout, spi::Progress& progress,
+                spi::DibOutput& out);
+
 } // namespace iftiff

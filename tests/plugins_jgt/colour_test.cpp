@@ -346,6 +346,32 @@ TEST_F(TiffProfiles, AdobeRgbPictureConvertsLikeLittleCms) {
     EXPECT_EQ(cut.bits, untagged.bits);
 }
 
+TEST_F(TiffProfiles, CmykProfileReplacesThePlainInkConversion) {
+    const Bytes pale = PaleCmykProfile();
+    ASSERT_FALSE(pale.empty());
+    TiffSpec s;
+    s.width = 6;
+    s.height = 4;
+    s.samplesPerPixel = 4;
+    s.photometric = PHOTOMETRIC_SEPARATED;
+    s.orientation = ORIENTATION_RIGHTTOP; // turned too: 4 x 6
+    for (int i = 0; i < 24; ++i)          // red ink in the stored first row, no ink elsewhere
+        s.rows.insert(s.rows.end(), {0, uint8_t(i < 6 ? 255 : 0), uint8_t(i < 6 ? 255 : 0), 0});
+    const Picture plain = plugin_.Decode(MakeTiff(s));
+    ASSERT_EQ(plain.rc, SPI_OK);
+    EXPECT_LE(ChannelDifference(plain.Bgr(3, 0), Colour{255, 0, 0}), 1) << "the plain formula";
+    s.iccProfile = pale;
+    const Picture p = plugin_.Decode(MakeTiff(s));
+    ASSERT_EQ(p.rc, SPI_OK);
+    ASSERT_EQ(p.width(), 4);
+    ASSERT_EQ(p.height(), 6);
+    EXPECT_LE(ChannelDifference(p.Bgr(3, 0), Colour{255, 128, 128}), 4)
+        << "stored first row, right";
+    EXPECT_LE(ChannelDifference(p.Bgr(0, 5), Colour{255, 255, 255}), 4);
+    s.iccProfile = Cut(pale, pale.size() / 2);
+    EXPECT_EQ(plugin_.Decode(MakeTiff(s)).bits, plain.bits) << "a cut profile changes nothing";
+}
+
 TEST_F(TiffProfiles, IndexedPicturesConvertTheirTable) {
     ZORVANE_REQUIRE_PROFILES();
     const Bytes adobe = ProfileFile("compatibleWithAdobeRGB1998.icc"),

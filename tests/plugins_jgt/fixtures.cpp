@@ -214,7 +214,8 @@ Bytes MakeTiff(const TiffSpec& s) {
         TIFFSetField(tif, TIFFTAG_COMPRESSION, s.compression);
         TIFFSetField(tif, TIFFTAG_ORIENTATION, s.orientation);
         TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-        if (s.samplesPerPixel == 2 || s.samplesPerPixel == 4) {
+        if ((s.samplesPerPixel == 2 || s.samplesPerPixel == 4) &&
+            s.photometric != PHOTOMETRIC_SEPARATED) {
             uint16_t extra = s.extraSample;
             TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
         }
