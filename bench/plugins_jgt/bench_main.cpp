@@ -2,6 +2,7 @@
 // offset 0), and beside it through the library in process and the library's command-line tool,
 // printing median times and the ratios. Usage: bench_plugins_jgt [runs] [picture folder]
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -114,6 +115,14 @@ void Report(const Row& row, const std::string& path, int runs) {
         std::printf("not run\n");
 }
 
+// Processor time of the whole process (every thread), in milliseconds.
+double ProcessCpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+           (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
 // What a colour profile and an orientation tag cost: each tagged picture through the plug-in
 // against the same picture untagged, and the conversion alone, ours against LittleCMS's own
 // 8-bit transform, on the decoded scene in one thread.
@@ -128,10 +137,24 @@ void ReportTags(const std::filesystem::path& folder, const Plugin& jpeg, int run
             std::printf("%-28s plug-in failed\n", tagged[i].label.c_str());
             continue;
         }
-        const std::vector<double> ms = InTurns(runs, {[&] { Decode(jpeg.getPicture, untagged); },
-                                                      [&] { Decode(jpeg.getPicture, path); }});
-        std::printf("%-28s untagged %8.1f ms | tagged %8.1f ms  ratio %.3f\n",
-                    tagged[i].label.c_str(), ms[0], ms[1], ms[1] / ms[0]);
+        // Processor time too: on a shared machine it shows the work where the clock shows the
+        // waiting, and the conversion's helper thread counts in it.
+        std::vector<double> cpu[2];
+        const std::vector<double> ms = InTurns(runs, {[&] {
+                                                          const double start = ProcessCpuMs();
+                                                          Decode(jpeg.getPicture, untagged);
+                                                          cpu[0].push_back(ProcessCpuMs() - start);
+                                                      },
+                                                      [&] {
+                                                          const double start = ProcessCpuMs();
+                                                          Decode(jpeg.getPicture, path);
+                                                          cpu[1].push_back(ProcessCpuMs() - start);
+                                                      }});
+        const double cpuUntagged = Median(cpu[0]), cpuTagged = Median(cpu[1]);
+        std::printf("%-28s untagged %8.1f ms | tagged %8.1f ms  ratio %.3f | processor time "
+                    "%6.1f / %6.1f ms  ratio %.3f\n",
+                    tagged[i].label.c_str(), ms[0], ms[1], ms[1] / ms[0], cpuUntagged, cpuTagged,
+                    cpuTagged / cpuUntagged);
     }
     int width = 0, height = 0;
     std::vector<uint8_t> pixels = bench::SceneBgr(width, height);
