@@ -175,6 +175,14 @@ TWinControl::TWinControl(TComponent* owner) : TControl(owner) {
     setFocusPolicy(Qt::StrongFocus);
 }
 
+TWinControl::~TWinControl() {
+    // The child controls go while this one is still whole: left to Qt, they would be deleted only
+    // once nothing but the QWidget of this control is left, and each would then call back into
+    // it to leave its list. Each removes itself from the list as it goes.
+    while (!controls_.empty())
+        delete controls_.back();
+}
+
 void TWinControl::AddControl(TControl* control) {
     controls_.push_back(control);
 }

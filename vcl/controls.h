@@ -127,6 +127,7 @@ protected:
 class TWinControl : public TControl {
 public:
     explicit TWinControl(TComponent* owner);
+    ~TWinControl() override;
 
     // The widget that child controls are placed in (the window itself, or the area of a form
     // below its menu bar).

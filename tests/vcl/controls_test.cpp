@@ -40,6 +40,42 @@ TEST(Ownership, OwnerFreesWhatItStillOwnsAndForgetsWhatWentFirst) {
     EXPECT_EQ(form.ComponentCount(), 0);
 }
 
+// Records, as it goes, what its parent still is: a control's destruction must meet a whole
+// parent, never the bare widget left of one.
+class ParentWitness : public TGraphicControl {
+public:
+    ParentWitness(TComponent* owner, bool* parentWasWhole, int* siblingsLeft)
+        : TGraphicControl(owner), parentWasWhole_(parentWasWhole), siblingsLeft_(siblingsLeft) {}
+    ~ParentWitness() override {
+        auto* parent = dynamic_cast<TWinControl*>(Parent());
+        *parentWasWhole_ = parent != nullptr;
+        *siblingsLeft_ = parent ? parent->ControlCount() : -1;
+    }
+
+private:
+    bool* parentWasWhole_;
+    int* siblingsLeft_;
+};
+
+TEST(Ownership, ChildrenGoWhileTheirParentIsStillWhole) {
+    TForm form(nullptr);
+    auto* panel = new TPanel(&form);
+    panel->SetParent(&form);
+    bool firstSawWhole = false, secondSawWhole = false;
+    int firstSiblings = 0, secondSiblings = 0;
+    auto* first = new ParentWitness(nullptr, &firstSawWhole, &firstSiblings);
+    first->SetParent(panel);
+    auto* second = new ParentWitness(&form, &secondSawWhole, &secondSiblings);
+    second->SetParent(panel);
+    delete panel;
+    EXPECT_TRUE(firstSawWhole);
+    EXPECT_TRUE(secondSawWhole);
+    // The newest goes first, each leaving the list as it goes.
+    EXPECT_EQ(secondSiblings, 2);
+    EXPECT_EQ(firstSiblings, 1);
+    EXPECT_EQ(form.ComponentCount(), 0);
+}
+
 struct AlignCase {
     TAlign align;
     QRect expected;
