@@ -22,8 +22,10 @@ fail() {
     exit 1
 }
 
+# Their own leaks are not ours to report.
 foreign() {
-    LD_PRELOAD="${ZORVANE_TEST_PRELOAD:-}" "$@"
+    LD_PRELOAD="${ZORVANE_TEST_PRELOAD:-}" \
+        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$@"
 }
 
 need_file() {
