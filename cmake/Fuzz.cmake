@@ -40,7 +40,8 @@ function(zorvane_fuzz_target name)
   add_test(NAME fuzz_replay_${name} COMMAND replay_${name}
     --timeout=${ZORVANE_REPLAY_TIMEOUT_SECONDS} --rss-limit-mb=${ZORVANE_FUZZ_RSS_LIMIT_MB} ${dirs})
   set_tests_properties(fuzz_replay_${name} PROPERTIES LABELS fuzz
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  zorvane_test_plugins(TESTS fuzz_replay_${name})
   if(TARGET fuzz_replay_all)
     add_dependencies(fuzz_replay_all replay_${name})
   endif()

@@ -47,8 +47,9 @@ endfunction()
 
 # A GoogleTest executable run by CTest. QT: it gets a QApplication (offscreen) in its main();
 # VCL: the program's own Qt application instead, as the window layer and the windows need.
+# PLUGIN_DIR: the plug-in folder its tests load from, when not the real plug-ins'.
 function(zorvane_test target)
-  cmake_parse_arguments(ZT "QT;VCL" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ZT "QT;VCL" "PLUGIN_DIR" "SOURCES;LIBS;LABELS" ${ARGN})
   if(ZT_VCL)
     add_executable(${target} ${ZORVANE_TEST_MAIN_VCL} ${ZT_SOURCES})
     target_link_libraries(${target} PRIVATE zorvane_vcl Qt6::Widgets Qt6::Test)
@@ -64,6 +65,12 @@ function(zorvane_test target)
   if(ZT_LABELS)
     set(labels ${ZT_LABELS})
   endif()
+  if(NOT ZT_PLUGIN_DIR)
+    set(ZT_PLUGIN_DIR ${ZORVANE_PLUGIN_DIR})
+  endif()
+  zorvane_plugin_search(plugin_search ${ZT_PLUGIN_DIR})
+  # One value per property: the discovered tests' properties cannot carry a list.
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES LABELS "${labels}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+               ENVIRONMENT_MODIFICATION "${plugin_search}")
 endfunction()

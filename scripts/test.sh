@@ -1,19 +1,90 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the unit and GUI tests offscreen, the end-to-end tests
-# under Xvfb, then the fuzz corpora replayed in a build with AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# Builds everything and runs every test, in timed stages:
+#   deps             the Debian packages (scripts/deps.sh)
+#   build            the normal build
+#   test             every test in it: unit and window tests offscreen, end-to-end tests under Xvfb,
+#                    fuzz corpus replays
+#   package          in CI only: the Debian package installed, used and purged
+#                    (scripts/package_check.sh)
+#   sanitize-build   a Debug build with AddressSanitizer and UndefinedBehaviorSanitizer
+#   sanitize-test    the tests of sanitize_tests in that build. Its programs carry their
+#                    sanitizer options (stop at the first report, leak detection on, the system
+#                    libraries' leaks suppressed by tests/sanitizer/lsan.supp); ASAN_OPTIONS,
+#                    UBSAN_OPTIONS and LSAN_OPTIONS in the environment still override a key.
+# A summary of the stage times ends the output, also when a stage fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
 jobs=${JOBS:-2}
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$jobs"
-(cd build && ctest -j"$jobs" --output-on-failure --timeout 300 -LE fuzz)
-# In CI only: the Debian package installed with apt-get, used, and purged.
-bash scripts/package_check.sh build
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DZORVANE_SANITIZE=ON \
-  -DZORVANE_TESTS=OFF -DZORVANE_BENCH=OFF
-cmake --build build-sanitize -j"$jobs" --target fuzz_replay_all
-(cd build-sanitize && ctest -j"$jobs" --output-on-failure --timeout 600 -L fuzz)
+stage_lines=()
+print_stage_summary() {
+  [ ${#stage_lines[@]} -eq 0 ] && return
+  echo
+  echo "Stage times:"
+  printf '  %s\n' "${stage_lines[@]}"
+  printf '  %-16s %s\n' total "$(minutes_seconds "$SECONDS")"
+}
+trap print_stage_summary EXIT
+
+minutes_seconds() {
+  printf '%d:%02d' $(($1 / 60)) $(($1 % 60))
+}
+
+# stage NAME COMMAND...: runs the command in a shell that stops at its first failure, and records
+# how long it took.
+stage() {
+  local name=$1 start=$SECONDS status
+  shift
+  echo "=== ${name}"
+  set +e
+  (
+    set -e
+    "$@"
+  )
+  status=$?
+  set -e
+  local line
+  line=$(printf '%-16s %s' "$name" "$(minutes_seconds $((SECONDS - start)))")
+  [ $status -eq 0 ] || line+="  FAILED (exit status ${status})"
+  stage_lines+=("$line")
+  echo "=== ${line}"
+  return $status
+}
+
+normal_build() {
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}"
+  cmake --build build -j"$jobs"
+}
+
+# Under the sanitizers: the fuzz corpus replays and the checks of the sanitizer set-up itself. The
+# rest of the suite joins as its sanitizer reports are fixed (empty: every test).
+sanitize_targets=(fuzz_replay_all leak_of_our_own)
+sanitize_tests='^(fuzz_replay_|sanitizer_)'
+
+sanitizer_build() {
+  cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DZORVANE_SANITIZE=ON \
+    -DZORVANE_TESTS=ON -DZORVANE_BENCH=OFF "${launcher[@]}"
+  local targets=()
+  [ ${#sanitize_targets[@]} -eq 0 ] || targets=(--target "${sanitize_targets[@]}")
+  cmake --build build-sanitize -j"$jobs" "${targets[@]}"
+}
+
+# run_tests BUILD_FOLDER TIMEOUT [CTEST_ARGUMENTS...]
+run_tests() {
+  local dir=$1 timeout=$2
+  shift 2
+  cd "$dir"
+  ctest -j"$jobs" --output-on-failure --timeout "$timeout" "$@"
+}
+
+stage deps bash scripts/deps.sh
+stage build normal_build
+stage test run_tests build 300
+stage package bash scripts/package_check.sh build
+stage sanitize-build sanitizer_build
+stage sanitize-test run_tests build-sanitize 900 ${sanitize_tests:+-R "$sanitize_tests"}
