@@ -8,19 +8,19 @@ namespace {
 
 std::atomic<size_t> livePalettes{0};
 
-struct Log {
+struct Watcher {
     std::mutex mutex;
-    std::vector<PaletteEvent> events;
+    PaletteObserver observer;
 };
 
-Log& TheLog() {
-    static Log log;
-    return log;
+Watcher& TheWatcher() {
+    static Watcher watcher;
+    return watcher;
 }
 
-void Record(PaletteEvent event) {
-    std::lock_guard lock(TheLog().mutex);
-    TheLog().events.push_back(std::move(event));
+void Report(const PaletteEvent& event) {
+    std::lock_guard lock(TheWatcher().mutex);
+    if (TheWatcher().observer) TheWatcher().observer(event);
 }
 
 } // namespace
@@ -43,7 +43,7 @@ HPALETTE CreatePalette(const LogPalette& logPalette) {
 HPALETTE SelectPalette(HDC dc, HPALETTE palette, bool forceBackground) {
     if (!dc) return nullptr;
     HPALETTE displaced = dc->SelectedPalette();
-    Record(
+    Report(
         {PaletteEvent::Select, dc->Label(), dc, palette.get(), displaced.get(), forceBackground});
     dc->SetSelectedPalette(std::move(palette));
     return displaced;
@@ -54,7 +54,7 @@ uint32_t RealizePalette(HDC dc) {
     const HPALETTE& selected = dc->SelectedPalette();
     const auto entries = selected ? static_cast<uint32_t>(selected->Entries().size()) : 0u;
     dc->SetRealizedEntries(entries);
-    Record({PaletteEvent::Realize, dc->Label(), dc, selected.get(), nullptr, false});
+    Report({PaletteEvent::Realize, dc->Label(), dc, selected.get(), nullptr, false});
     return entries;
 }
 
@@ -68,13 +68,9 @@ size_t LivePalettes() {
     return livePalettes.load();
 }
 
-const std::vector<PaletteEvent>& PaletteLog() {
-    return TheLog().events;
-}
-
-void ClearPaletteLog() {
-    std::lock_guard lock(TheLog().mutex);
-    TheLog().events.clear();
+void SetPaletteObserver(PaletteObserver observer) {
+    std::lock_guard lock(TheWatcher().mutex);
+    TheWatcher().observer = std::move(observer);
 }
 
 } // namespace platform

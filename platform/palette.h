@@ -1,11 +1,13 @@
 // Logical palettes: created from a colour list, selected into device contexts, realised. The
 // emulated screen is true colour, so a palette changes no pixels; it exists so that every
-// selection, realisation and ownership the program performs happens, and is recorded for tests.
+// selection, realisation and ownership the program performs happens, and tests can watch it.
 #pragma once
 
 #include "platform/screen.h"
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -54,7 +56,8 @@ bool DeleteObject(HPALETTE& palette);
 // Palettes alive now, for leak checks.
 size_t LivePalettes();
 
-// Every selection and realisation, in order, for tests.
+// Every selection and realisation, as it happens, goes to one observer: a seam for tests. The
+// program installs none, so nothing is kept.
 struct PaletteEvent {
     enum Kind { Select, Realize };
     Kind kind;
@@ -64,7 +67,8 @@ struct PaletteEvent {
     const Palette* displaced; // Select only
     bool background;          // Select only
 };
-const std::vector<PaletteEvent>& PaletteLog();
-void ClearPaletteLog();
+using PaletteObserver = std::function<void(const PaletteEvent&)>;
+// Replaces the observer; an empty one removes it.
+void SetPaletteObserver(PaletteObserver observer);
 
 } // namespace platform

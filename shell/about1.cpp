@@ -7,6 +7,13 @@ TAboutBox* AboutBox = nullptr;
 
 namespace {
 
+// Short enough to end inside the panel, which the line starts 86 pixels into.
+constexpr const char* kCopyrightLine = "Copyright (C) 2026 Zorvane";
+constexpr const char* kDisclaimer =
+    "このソフトウェアは無保証で提供されます。"
+    "使用によって生じたいかなる損害についても、作者は責任を負いません。";
+constexpr int kCommentsWidth = 240; // pixels; from 24 it ends 13 pixels inside the panel
+
 vcl::TLabel* AddLabel(TAboutBox* box, vcl::TWinControl* parent, const char* name,
                       const char* caption, int left, int top) {
     auto* label = new vcl::TLabel(box);
@@ -45,12 +52,12 @@ TAboutBox::TAboutBox(vcl::TComponent* owner) : vcl::TForm(owner) {
 
     ProductName = AddLabel(this, Panel1, "ProductName", "Ｚｏｒｖａｎｅ", 86, 16);
     Version = AddLabel(this, Panel1, "Version", "Version　:  1.01", 86, 39);
-    Copyright =
-        AddLabel(this, Panel1, "Copyright", "Copyright (C) 2026 Zorvane 開発チーム", 86, 62);
-    Comments =
-        AddLabel(this, Panel1, "Comments", "このソフトウェアは無保証で提供されます。", 24, 104);
-    Comments->SetAutoSize(false);
-    Comments->SetBounds(24, 104, 240, 40);
+    Copyright = AddLabel(this, Panel1, "Copyright", kCopyrightLine, 86, 62);
+    // The disclaimer keeps its width and grows downwards by as many lines as it takes.
+    Comments = AddLabel(this, Panel1, "Comments", "", 24, 104);
+    Comments->SetBounds(24, 104, kCommentsWidth, 12);
+    Comments->SetWordWrap(true);
+    Comments->SetCaption(kDisclaimer);
 
     OKButton = new vcl::TButton(this);
     OKButton->SetName("OKButton");

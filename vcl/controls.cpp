@@ -4,10 +4,12 @@
 
 #include "platform/codepage.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QToolTip>
 
 #include <algorithm>
@@ -121,6 +123,8 @@ bool TControl::event(QEvent* event) {
         const std::string tip = GetShortHint(hint_);
         if (ShowHint() && !tip.empty())
             QToolTip::showText(help->globalPos(), QString::fromStdString(tip), this);
+        else if (!toolTip().isEmpty()) // a text of its own that no hint can carry whole
+            QToolTip::showText(help->globalPos(), toolTip(), this);
         else
             QToolTip::hideText();
         return true;
@@ -147,17 +151,70 @@ void TControl::mouseDoubleClickEvent(QMouseEvent* event) {
     }
 }
 
+namespace {
+
+// Waits for the right button to come up after the press that asked for a context menu, then
+// opens the control's menu if the button came up over the control. One at a time.
+class ContextMenuOnRelease : public QObject {
+public:
+    explicit ContextMenuOnRelease(TControl* control) : control_(control) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::MouseButtonRelease) return false;
+        auto* release = static_cast<QMouseEvent*>(event);
+        if (release->button() != Qt::RightButton) return false;
+        qApp->removeEventFilter(this);
+        const QPoint at = release->globalPosition().toPoint();
+        // Opened once the release has been delivered, so it never lands on the menu.
+        QMetaObject::invokeMethod(
+            qApp,
+            [control = control_, at] {
+                if (control && control->isVisible() &&
+                    control->rect().contains(control->mapFromGlobal(at)))
+                    control->ShowPopupMenu(at);
+            },
+            Qt::QueuedConnection);
+        deleteLater();
+        return false;
+    }
+
+private:
+    QPointer<TControl> control_;
+};
+
+QPointer<ContextMenuOnRelease>& PendingContextMenu() {
+    static QPointer<ContextMenuOnRelease> pending;
+    return pending;
+}
+
+} // namespace
+
 void TControl::contextMenuEvent(QContextMenuEvent* event) {
     if (!popupMenu_) {
         event->ignore(); // the parent's menu, if any, opens instead
         return;
     }
-    popupMenu_->SetPopupComponent(this);
-    const QPoint at = event->reason() == QContextMenuEvent::Mouse
-                          ? event->globalPos()
-                          : mapToGlobal(QPoint(width() / 2, height() / 2));
-    popupMenu_->Popup(at.x(), at.y());
     event->accept();
+    if (event->reason() == QContextMenuEvent::Mouse &&
+        (QGuiApplication::mouseButtons() & Qt::RightButton)) {
+        // The platform asks on the button's press; the menu opens when it comes up, so that
+        // pressing, dragging onto an item and releasing cannot choose that item in one gesture.
+        delete PendingContextMenu().data();
+        PendingContextMenu() = new ContextMenuOnRelease(this);
+        return;
+    }
+    ShowPopupMenu(event->reason() == QContextMenuEvent::Mouse
+                      ? event->globalPos()
+                      : mapToGlobal(QPoint(width() / 2, height() / 2)));
+}
+
+void TControl::ShowPopupMenu(const QPoint& at) {
+    if (!popupMenu_) return;
+    popupMenu_->SetPopupComponent(this);
+    popupMenu_->Popup(at.x(), at.y());
 }
 
 TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner) {

@@ -72,10 +72,13 @@ public:
     bool ParentShowHint() const { return parentShowHint_; }
     void SetParentShowHint(bool parentShowHint) { parentShowHint_ = parentShowHint; }
 
-    // Opens on the right button over the control (or over a child without a menu of its own) and
-    // records the control as the menu's PopupComponent.
+    // Opens when the right button is released over the control (or over a child without a menu
+    // of its own), or on the keyboard's menu key, and records the control as the menu's
+    // PopupComponent.
     TPopupMenu* PopupMenu() const { return popupMenu_; }
     void SetPopupMenu(TPopupMenu* popupMenu) { popupMenu_ = popupMenu; }
+    // Opens the control's menu at a screen position, recording the control; nothing without one.
+    void ShowPopupMenu(const QPoint& at);
 
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;

@@ -141,6 +141,9 @@ TDirectoryListBox::TDirectoryListBox(TComponent* owner)
       list_(new DirectoryListWidget(this)) {
     Wrap(list_);
     list_->setUniformItemSizes(true);
+    // The classic sunken edge, two pixels on each side, which the whole-rows height counts with:
+    // 228 pixels hold a 224-pixel inside of 14 rows of 16.
+    list_->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     TDriveComboBox::RememberDirectory(directory_);
     BuildList();
 }

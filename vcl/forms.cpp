@@ -6,6 +6,8 @@
 #include "vcl/stdctrls.h"
 #include "vcl/sysutils.h"
 
+#include "platform/screen.h"
+
 #include <QCloseEvent>
 #include <QCursor>
 #include <QKeyEvent>
@@ -390,6 +392,8 @@ TQtApplication::TQtApplication(int& argc, char** argv)
     // Hiding the last visible window (the splash, a dialog) must not end the program; only the
     // main window's closing does.
     setQuitOnLastWindowClosed(false);
+    // The palette layer decides whether pictures get a palette from the depth of the real screen.
+    if (const QScreen* screen = primaryScreen()) platform::SetScreenBitsPerPixel(screen->depth());
     // The end of the session asks the main window's close query; a refusal refuses the logout.
     QObject::connect(this, &QGuiApplication::commitDataRequest, [this](QSessionManager& manager) {
         TForm* main = application_->MainForm();

@@ -24,8 +24,10 @@ TMenuItem::~TMenuItem() {
 
 void TMenuItem::SetCaption(std::string caption) {
     caption_ = std::move(caption);
-    action_->setSeparator(caption_ == "-");
-    action_->setText(ShownText(caption_));
+    const bool separator = caption_ == "-";
+    action_->setSeparator(separator);
+    // A separator with a text shows it before its line: the "-" is only the mark.
+    action_->setText(separator ? QString() : ShownText(caption_));
     if (subMenu_) subMenu_->setTitle(action_->text());
 }
 

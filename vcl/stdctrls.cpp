@@ -58,6 +58,18 @@ void TLabel::SetShowAccelChar(bool show) {
     update();
 }
 
+void TLabel::SetWordWrap(bool wordWrap) {
+    wordWrap_ = wordWrap;
+    AdjustSize();
+    update();
+}
+
+void TLabel::SetMiddleEllipsis(bool on, size_t keptHeadBytes) {
+    middleEllipsis_ = on;
+    keptHeadBytes_ = keptHeadBytes;
+    update();
+}
+
 void TLabel::SetTransparent(bool transparent) {
     transparent_ = transparent;
     update();
@@ -68,8 +80,8 @@ void TLabel::SetColor(const QColor& color) {
     update();
 }
 
-QString TLabel::DisplayText() const {
-    const QString text = ShownText(caption_);
+QString TLabel::Displayed(const std::string& bytes) const {
+    const QString text = ShownText(bytes);
     if (!showAccelChar_) return text;
     QString shown;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -79,9 +91,39 @@ QString TLabel::DisplayText() const {
     return shown;
 }
 
+QString TLabel::DisplayText() const {
+    return Displayed(caption_);
+}
+
+QString TLabel::DrawnText() const {
+    const QString whole = DisplayText();
+    const QFontMetrics metrics(font());
+    if (!middleEllipsis_ || wordWrap_ || metrics.horizontalAdvance(whole) <= width()) return whole;
+    // The head stays whole; the rest loses its middle to fit what the head leaves.
+    const size_t split = std::min(keptHeadBytes_, caption_.size());
+    const QString head = Displayed(caption_.substr(0, split));
+    const QString tail = Displayed(caption_.substr(split));
+    const int room = std::max(0, width() - metrics.horizontalAdvance(head));
+    return head + metrics.elidedText(tail, Qt::ElideMiddle, room);
+}
+
+int TLabel::TextFlags() const {
+    int flags = Qt::AlignLeft | Qt::AlignTop;
+    flags |= wordWrap_ ? int(Qt::TextWordWrap) : int(Qt::TextSingleLine);
+    if (showAccelChar_) flags |= Qt::TextShowMnemonic;
+    return flags;
+}
+
 void TLabel::AdjustSize() {
     if (!autoSize_) return;
     const QFontMetrics metrics(font());
+    if (wordWrap_) {
+        // The width stays; the height follows the lines the text breaks into.
+        const QRect lines = metrics.boundingRect(QRect(0, 0, width(), QWIDGETSIZE_MAX), TextFlags(),
+                                                 ShownText(caption_));
+        SetBounds(Left(), Top(), Width(), std::max(metrics.height(), lines.height()));
+        return;
+    }
     SetBounds(Left(), Top(), metrics.horizontalAdvance(DisplayText()), metrics.height());
 }
 
@@ -95,11 +137,14 @@ void TLabel::Paint(QPainter& painter) {
     painter.setFont(font());
     painter.setPen(
         palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-    int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
-    if (showAccelChar_) flags |= Qt::TextShowMnemonic;
     // Drawn into the control's own rectangle, so a long text is cut at its right edge.
     painter.setClipRect(rect());
-    painter.drawText(rect(), flags, ShownText(caption_));
+    if (Elided()) {
+        // The shortened text has its access-key marks removed already.
+        painter.drawText(rect(), TextFlags() & ~Qt::TextShowMnemonic, DrawnText());
+        return;
+    }
+    painter.drawText(rect(), TextFlags(), ShownText(caption_));
 }
 
 // ---------------------------------------------------------------------------------------------

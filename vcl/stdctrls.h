@@ -32,8 +32,8 @@ void SetControlFont(QWidget* widget, const std::string& face, int pixelHeight, b
 // Sets the colour text is drawn in.
 void SetFontColor(QWidget* widget, const QColor& color);
 
-// One line of text, drawn from the top-left corner and cut off at the control's right edge.
-// "&" marks an access key unless ShowAccelChar is off.
+// Text drawn from the top-left corner: one line cut off at the control's right edge, or with
+// WordWrap several lines broken at its width. "&" marks an access key unless ShowAccelChar is off.
 class TLabel : public TGraphicControl {
 public:
     explicit TLabel(TComponent* owner);
@@ -50,8 +50,20 @@ public:
     void SetTransparent(bool transparent);
     void SetColor(const QColor& color);
 
-    // The caption as drawn (access-key marks removed).
+    // Lines break at the label's width; with AutoSize the label keeps its width and takes the
+    // height of its lines.
+    bool WordWrap() const { return wordWrap_; }
+    void SetWordWrap(bool wordWrap);
+    // A one-line caption wider than the label gives way in the middle, after its first
+    // keptHeadBytes bytes, so its start and its end stay readable (a file name's end tells its
+    // kind). For a label of fixed size.
+    void SetMiddleEllipsis(bool on, size_t keptHeadBytes = 0);
+
+    // The caption as drawn (access-key marks removed), before any ellipsis.
     QString DisplayText() const;
+    // The text as drawn in the label's present width: DisplayText, or its shortened form.
+    QString DrawnText() const;
+    bool Elided() const { return DrawnText() != DisplayText(); }
 
 protected:
     void Paint(QPainter& painter) override;
@@ -59,9 +71,14 @@ protected:
 
 private:
     void AdjustSize();
+    QString Displayed(const std::string& bytes) const;
+    int TextFlags() const;
 
     std::string caption_;
     bool autoSize_ = true;
+    bool wordWrap_ = false;
+    bool middleEllipsis_ = false;
+    size_t keptHeadBytes_ = 0;
     bool showAccelChar_ = true;
     bool transparent_ = false;
     QColor color_;

@@ -92,7 +92,8 @@ TOKRightDlg::TOKRightDlg(vcl::TComponent* owner) : vcl::TForm(owner) {
     StatusBar1->SetParent(this);
     StatusBar1->SetBounds(0, 108, 302, 19);
     StatusBar1->SetSimplePanel(true);
-    StatusBar1->SetSimpleText("ここに説明が表示されます。");
+    // Its own status text: shown in itself while the mouse rests on it, like every other hint.
+    StatusBar1->SetHint("ここに説明が表示されます。");
 
     OKBtn->SetTabOrder(0);
     SpinEdit1->SetTabOrder(1);

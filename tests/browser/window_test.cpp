@@ -106,6 +106,8 @@ TEST_F(WindowTest, LayoutAsDesigned) {
     EXPECT_EQ(form->All3->BoundsRect(), QRect(2, 2, 61, 61));
     EXPECT_EQ(form->Label7->BoundsRect(), QRect(296, 144, 65, 17));
     EXPECT_EQ(form->ScrollBar1->BoundsRect(), QRect(440, 0, 17, 249));
+    EXPECT_EQ(form->DirectoryListBox1->BoundsRect(), QRect(-1, 26, 127, 228))
+        << "228 is already whole rows of 16 inside its edge";
     EXPECT_EQ(form->ScrollBar1->SmallChange(), 4);
     EXPECT_EQ(form->ScrollBar1->LargeChange(), 12);
     EXPECT_FALSE(form->FileListBox1->Visible());

@@ -28,7 +28,7 @@ TEST_P(PaletteDecisionTest, PaletteOnlyOnAnEightBitScreen) {
     const platform::HPALETTE palette = pane->Picture()->Bitmap()->Palette();
     if (c.entries == 0) {
         EXPECT_EQ(palette, nullptr);
-        EXPECT_TRUE(platform::PaletteLog().empty());
+        EXPECT_TRUE(paletteLog.empty());
         return;
     }
     ASSERT_NE(palette, nullptr);
@@ -39,7 +39,7 @@ TEST_P(PaletteDecisionTest, PaletteOnlyOnAnEightBitScreen) {
     EXPECT_EQ(last.peGreen, grey);
     EXPECT_EQ(last.peBlue, grey);
     EXPECT_EQ(last.peFlags, 0);
-    const auto& log = platform::PaletteLog();
+    const auto& log = paletteLog;
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(log[0].kind, PaletteEvent::Select);
     EXPECT_EQ(log[0].context, "bitmap");
@@ -74,7 +74,7 @@ TEST_F(PaneTest, PaletteIsRealisedOnTheFormAndTheDisplacedOneSelectedBack) {
     pane->SetPictureName("/p/a.gif");
     const platform::HPALETTE palette = pane->Picture()->Bitmap()->Palette();
     ASSERT_NE(palette, nullptr);
-    const auto& log = platform::PaletteLog();
+    const auto& log = paletteLog;
     pane->SetParent(nullptr); // the form goes first at the end of the test
     ASSERT_EQ(log.size(), 5u);
     EXPECT_EQ(log[2].kind, PaletteEvent::Select);
@@ -100,6 +100,22 @@ TEST_F(PaneTest, CorrectedPicSharesTheDecodedPaletteAndNoPaletteOutlivesItsUsers
     EXPECT_EQ(platform::LivePalettes(), palettesBefore + 1);
     pane->SetPictureName("");
     EXPECT_EQ(palette.use_count(), 1) << "only this test still holds it";
+}
+
+// The layer reports to the observer of the moment and keeps nothing itself.
+TEST(PaletteObserver, OnlyTheInstalledObserverHearsAndNothingIsKept) {
+    platform::DeviceContext dc("bitmap");
+    const platform::HPALETTE palette =
+        platform::CreatePalette({platform::kLogPaletteVersion, {{1, 2, 3, 0}}});
+    std::vector<PaletteEvent::Kind> heard;
+    platform::SetPaletteObserver([&](const PaletteEvent& event) { heard.push_back(event.kind); });
+    platform::SelectPalette(&dc, palette, false);
+    platform::RealizePalette(&dc);
+    platform::SetPaletteObserver({});
+    platform::SelectPalette(&dc, nullptr, false);
+    platform::RealizePalette(&dc);
+    EXPECT_EQ(heard,
+              (std::vector<PaletteEvent::Kind>{PaletteEvent::Select, PaletteEvent::Realize}));
 }
 
 } // namespace

@@ -48,7 +48,8 @@ protected:
     void SetUp() override {
         spiscript::Reset();
         platform::SetScreenBitsPerPixel(32);
-        platform::ClearPaletteLog();
+        platform::SetPaletteObserver(
+            [this](const platform::PaletteEvent& event) { paletteLog.push_back(event); });
         handlesBefore_ = GlobalLiveHandles();
         pane = std::make_unique<picture::TAll>(nullptr);
         answerer_ = std::make_unique<vcl::ScopedMessageBoxAnswerer>(
@@ -65,6 +66,7 @@ protected:
         EXPECT_EQ(LoadedPlugins(), 0) << "a plug-in library stayed loaded";
         EXPECT_EQ(GlobalLiveHandles(), handlesBefore_) << "a memory handle was not freed";
         spiscript::Reset();
+        platform::SetPaletteObserver({});
         platform::SetScreenBitsPerPixel(platform::kDefaultScreenBitsPerPixel);
     }
 
@@ -73,6 +75,8 @@ protected:
     std::unique_ptr<picture::TAll> pane;
     std::vector<ShownMessage> shown;
     std::function<void()> whileOpen;
+    // Every palette selection and realisation since the test began.
+    std::vector<platform::PaletteEvent> paletteLog;
 
 private:
     size_t handlesBefore_ = 0;

@@ -7,12 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
+#include <QWindow>
 
 #include <memory>
+#include <tuple>
 
 using namespace vcl;
 
@@ -164,6 +168,75 @@ TEST(PopupMenu, RecordsTheControlItWasOpenedOn) {
     }
 }
 
+// Through the window system, as a user's right button: the press opens nothing, the release over
+// the control opens the menu; a release elsewhere opens none, and a press dragged onto an item
+// and released chooses nothing.
+TEST(PopupMenu, OpensWhenTheRightButtonIsReleasedOverTheControl) {
+    TForm form(nullptr);
+    form.SetClientSize(300, 200);
+    TPopupMenu popup(&form);
+    auto* item = new TMenuItem(&form);
+    item->SetCaption("拡大表示(&V)");
+    popup.Items()->Add(item);
+    int chosen = 0;
+    item->OnClick = [&](TObject*) { ++chosen; };
+    auto* pane = new TPanel(&form);
+    pane->SetParent(&form);
+    pane->SetBounds(10, 10, 80, 80);
+    pane->SetPopupMenu(&popup);
+    form.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QWindow* window = form.windowHandle();
+    const QPoint inside = pane->mapTo(&form, QPoint(20, 20));
+    const QPoint outside = pane->mapTo(&form, QPoint(150, 150));
+    // Where the first item lies once the menu is open at the press.
+    const QPoint onItem = inside + QPoint(15, 8);
+
+    struct Gesture {
+        const char* title;
+        QPoint releaseAt;
+        bool opens;
+    };
+    const Gesture gestures[] = {
+        {"release where pressed", inside, true},
+        {"dragged onto the item's place", onItem, true},
+        {"released outside the control", outside, false},
+    };
+    for (const Gesture& g : gestures) {
+        SCOPED_TRACE(g.title);
+        popup.SetPopupComponent(nullptr);
+        QTest::mousePress(window, Qt::RightButton, {}, inside);
+        QTest::qWait(50);
+        EXPECT_FALSE(popup.Menu()->isVisible()) << "open on the press";
+        QTest::mouseMove(window, g.releaseAt);
+        QTest::qWait(50);
+        QTest::mouseRelease(window, Qt::RightButton, {}, g.releaseAt);
+        QTest::qWait(50);
+        EXPECT_EQ(popup.Menu()->isVisible(), g.opens);
+        EXPECT_EQ(popup.PopupComponent(), g.opens ? pane : nullptr);
+        EXPECT_EQ(chosen, 0) << "an item chosen by the opening gesture";
+        popup.Menu()->close();
+        QTest::qWait(20);
+    }
+}
+
+TEST(MenuItems, ADashCaptionIsABareSeparatorLine) {
+    TMainMenu menu(nullptr);
+    auto* item = new TMenuItem(&menu);
+    const std::tuple<const char*, bool, QString> cases[] = {
+        {"-", true, ""},
+        {"設定の保存(&S)", false, "設定の保存(&S)"},
+        {"-", true, ""},
+    };
+    for (const auto& [caption, separator, text] : cases) {
+        SCOPED_TRACE(caption);
+        item->SetCaption(caption);
+        EXPECT_EQ(item->Caption(), caption);
+        EXPECT_EQ(item->Action()->isSeparator(), separator);
+        EXPECT_EQ(item->Action()->text(), text);
+    }
+}
+
 TEST(MenuItems, ParentItemClickRunsWhenItsSubmenuOpens) {
     TMainMenu menu(nullptr);
     auto* parent = new TMenuItem(&menu);
@@ -215,6 +288,46 @@ TEST(Label, ALongCaptionIsCutAtTheRightEdge) {
     }
     EXPECT_TRUE(inkInside);
     EXPECT_FALSE(inkBeyond);
+}
+
+TEST(Label, WordWrapKeepsTheWidthAndTakesTheHeightOfItsLines) {
+    TLabel label(nullptr);
+    label.SetBounds(0, 0, 100, 12);
+    label.SetWordWrap(true);
+    const int line = QFontMetrics(label.font()).height();
+    const std::pair<const char*, int> cases[] = {
+        {"short", 1},
+        {"several words that cannot share one line of a hundred pixels", 2},
+        {"", 1},
+    };
+    for (const auto& [caption, atLeastLines] : cases) {
+        SCOPED_TRACE(caption);
+        label.SetCaption(caption);
+        EXPECT_EQ(label.Width(), 100);
+        const QRect needed =
+            QFontMetrics(label.font())
+                .boundingRect(QRect(0, 0, 100, 10000), Qt::TextWordWrap, label.DisplayText());
+        EXPECT_EQ(label.Height(), std::max(line, needed.height()));
+        EXPECT_GE(label.Height(), atLeastLines * line);
+    }
+}
+
+TEST(Label, MiddleEllipsisKeepsTheHeadAndTheEnd) {
+    TLabel label(nullptr);
+    label.SetAutoSize(false);
+    label.SetBounds(0, 0, 120, 14);
+    label.SetMiddleEllipsis(true, 6);
+    label.SetCaption("name: short");
+    EXPECT_FALSE(label.Elided());
+    EXPECT_EQ(label.DrawnText(), "name: short");
+    label.SetCaption("name: a_very_long_file_name_that_cannot_fit_in_the_label.bmp");
+    EXPECT_TRUE(label.Elided());
+    const QString drawn = label.DrawnText();
+    EXPECT_TRUE(drawn.startsWith("name: a")) << drawn.toStdString();
+    EXPECT_TRUE(drawn.endsWith(".bmp")) << drawn.toStdString();
+    EXPECT_LE(QFontMetrics(label.font()).horizontalAdvance(drawn), 120);
+    label.SetMiddleEllipsis(false);
+    EXPECT_FALSE(label.Elided());
 }
 
 } // namespace

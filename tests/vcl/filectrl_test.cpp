@@ -169,11 +169,15 @@ TEST_F(FolderFixture, DirectoryRowsAreSixteenPixelsAndTheHeightIsWholeRows) {
     auto* dirs = new TDirectoryListBox(form.get());
     dirs->SetParent(form.get());
     dirs->SetItemHeight(16);
-    dirs->SetBounds(-1, 26, 127, 230);
-    const int frame = 2 * dirs->List()->frameWidth();
-    EXPECT_EQ((dirs->Height() - frame) % 16, 0);
-    EXPECT_LE(dirs->Height(), 230);
-    EXPECT_GT(dirs->Height(), 230 - 16);
+    // A two-pixel sunken edge on each side; the inside drops to whole rows of 16.
+    EXPECT_EQ(dirs->List()->frameWidth(), 2);
+    const std::pair<int, int> heights[] = {
+        {228, 228}, {230, 228}, {243, 228}, {244, 244}, {36, 36}};
+    for (const auto& [asked, expected] : heights) {
+        SCOPED_TRACE(asked);
+        dirs->SetBounds(-1, 26, 127, asked);
+        EXPECT_EQ(dirs->Height(), expected);
+    }
     EXPECT_EQ(dirs->List()->item(0)->sizeHint().height(), 16);
 }
 

@@ -7,6 +7,7 @@
 #include "vcl/stdctrls.h"
 #include "vcl/sysutils.h"
 
+#include "platform/screen.h"
 #include "tests/support/real_boxes.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -126,6 +128,13 @@ TEST(FormRelease, CloseActionFreeReleasesAnOtherWindow) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(other.isNull());
     delete main;
+}
+
+// The application object tells the palette layer the depth of the screen it runs on; a second
+// run of this test on a 16-bit X server catches a depth that was never told.
+TEST(Application, TellsThePaletteLayerTheScreensDepth) {
+    ASSERT_NE(QGuiApplication::primaryScreen(), nullptr);
+    EXPECT_EQ(platform::ScreenBitsPerPixel(), QGuiApplication::primaryScreen()->depth());
 }
 
 TEST(FormShow, CentresOnTheFirstShowingOnly) {

@@ -7,6 +7,7 @@
 #include "shell/unit1.h"
 #include "view/viewwin.h"
 
+#include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -89,6 +90,33 @@ TEST_F(InfoBoxesTest, AMovedBoxReopensWhereItWasLeft) {
     EXPECT_FALSE(AboutBox->isVisible());
     ImageForm->K2Click(ImageForm->K2);
     EXPECT_EQ(AboutBox->pos(), QPoint(33, 44));
+}
+
+// Every text of the About box is whole inside its panel: the copyright line ends before the
+// panel's edge, and the disclaimer keeps its width and grows by the lines it breaks into.
+TEST_F(InfoBoxesTest, AboutTextsAreWholeInsideThePanel) {
+    const vcl::TPanel* panel = AboutBox->Panel1;
+    const int edge = 1; // the panel's sunken bevel
+    for (const vcl::TLabel* label :
+         {AboutBox->ProductName, AboutBox->Version, AboutBox->Copyright, AboutBox->Comments}) {
+        SCOPED_TRACE(label->Name());
+        const QFontMetrics metrics(label->font());
+        const QString text = label->DisplayText();
+        const QSize needed =
+            label->WordWrap()
+                ? metrics.boundingRect(QRect(0, 0, label->Width(), 10000), Qt::TextWordWrap, text)
+                      .size()
+                : QSize(metrics.horizontalAdvance(text), metrics.height());
+        EXPECT_LE(needed.width(), label->Width());
+        EXPECT_LE(needed.height(), label->Height());
+        EXPECT_LE(label->BoundsRect().right(), panel->Width() - 1 - edge);
+        EXPECT_LE(label->BoundsRect().bottom(), panel->Height() - 1 - edge);
+    }
+    const vcl::TLabel* comments = AboutBox->Comments;
+    EXPECT_TRUE(comments->WordWrap());
+    EXPECT_EQ(comments->Width(), 240);
+    EXPECT_GE(comments->Height(), 2 * QFontMetrics(comments->font()).height())
+        << "the disclaimer takes more than one line";
 }
 
 TEST_F(InfoBoxesTest, TextTypedIntoTheReadmeStaysUntilTheEnd) {

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFontMetrics>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -60,6 +61,43 @@ TEST_F(PaneCommandsTest, PropertiesSplitThePanesPath) {
                                                      "ファイル名 : " + c.name}));
         EXPECT_EQ(OKBottomDlg1->All1->PictureName(), (folder / c.name).string());
         EXPECT_TRUE(OKBottomDlg1->isVisible());
+    }
+}
+
+// The file-name line ends short of the file-type line it shares a row with; a name too long for
+// that loses its middle, keeps its start and its end, and gives its whole self as tooltip.
+TEST_F(PaneCommandsTest, ALongFileNameGivesWayBeforeTheFileTypeLine) {
+    struct Case {
+        std::string name;
+        bool shortened;
+    };
+    const Case cases[] = {
+        {"cat.bmp", false},
+        {"a_rather_long_holiday_picture_of_the_whole_family_2026.bmp", true},
+        {"ずいぶん長い名前の付いた家族旅行の写真です.bmp", true},
+        {"with|bar_and_a_name_long_enough_to_be_shortened_here.bmp", true},
+    };
+    const vcl::TLabel* line = OKBottomDlg1->Label1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBmp(folder / c.name, 30, 20);
+        ImageForm->All3->SetPictureName((folder / c.name).string());
+        PropertiesOf(3);
+        EXPECT_EQ(line->Caption(), "ファイル名 : " + c.name);
+        EXPECT_LT(line->BoundsRect().right(), OKBottomDlg1->Label5->Left());
+        const QString drawn = line->DrawnText();
+        EXPECT_LE(QFontMetrics(line->font()).horizontalAdvance(drawn), line->Width());
+        EXPECT_EQ(line->Elided(), c.shortened);
+        const QString name = QString::fromStdString(c.name);
+        if (c.shortened) {
+            EXPECT_TRUE(drawn.startsWith(QString::fromUtf8("ファイル名 : ") + name.left(1)));
+            EXPECT_TRUE(drawn.endsWith(name.right(3))) << drawn.toStdString();
+            EXPECT_TRUE(drawn.contains(QChar(0x2026)));
+            EXPECT_EQ(line->toolTip(), name);
+        } else {
+            EXPECT_EQ(drawn, QString::fromUtf8("ファイル名 : ") + name);
+            EXPECT_EQ(line->toolTip(), "");
+        }
     }
 }
 

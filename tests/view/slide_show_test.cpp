@@ -7,6 +7,7 @@
 #include "view/viewwin.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QTest>
@@ -339,9 +340,22 @@ TEST_F(SlideShowDialogTest, TabOrderVisitsTheCheckedRadioButtonOnly) {
     }
 }
 
-// The browser's hint handler copies the application's hint into the dialog's status bar.
+// The browser's hint handler copies the application's hint into the dialog's status bar; the
+// bar's own text is its hint, shown while the mouse rests on it.
 TEST_F(SlideShowDialogTest, StatusBarShowsTheApplicationsHint) {
-    EXPECT_EQ(OKRightDlg->StatusBar1->SimpleText(), "ここに説明が表示されます。");
+    EXPECT_EQ(OKRightDlg->StatusBar1->SimpleText(), "");
+    EXPECT_EQ(OKRightDlg->StatusBar1->Hint(), "ここに説明が表示されます。");
+    const std::pair<QWidget*, const char*> cases[] = {
+        {OKRightDlg->StatusBar1, "ここに説明が表示されます。"},
+        {OKRightDlg->Button1, "画像表示をを始めます。"},
+        {OKRightDlg->Label1, ""},
+    };
+    for (const auto& [widget, expected] : cases) {
+        QCursor::setPos(widget->mapToGlobal(QPoint(3, 3)));
+        QTest::qWait(30);
+        vcl::Application->UpdateHint();
+        EXPECT_EQ(OKRightDlg->StatusBar1->SimpleText(), expected);
+    }
     vcl::Application->SetHint("１秒から６０秒まで指定できます。");
     EXPECT_EQ(OKRightDlg->StatusBar1->SimpleText(), "１秒から６０秒まで指定できます。");
     vcl::Application->SetHint("");
