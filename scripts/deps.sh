@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev libgtest-dev
   libjpeg62-turbo-dev libgif-dev libtiff-dev libpng-dev liblcms2-dev icc-profiles-free
   fonts-ipafont-gothic fonts-ipafont-mincho
-  xvfb xauth x11-utils
+  xvfb xauth x11-utils openbox
   xdotool imagemagick python3
   libgdk-pixbuf-2.0-dev libgdk-pixbuf2.0-bin qtbase5-dev shared-mime-info libglib2.0-bin
   kimageformat-plugins

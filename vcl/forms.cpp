@@ -170,28 +170,6 @@ void TForm::SetWindowFont(const std::string& face, int pixelHeight) {
     SetClientSize(clientWidth, clientHeight);
 }
 
-void TForm::CentreOnScreen() {
-    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    if (!screen) return;
-    const QRect area = screen->geometry();
-    // The window is made first, so that its frame is known and the outer size is centred.
-    create();
-    const QSize outer = frameGeometry().size();
-    move(area.x() + std::max(0, (area.width() - outer.width()) / 2),
-         area.y() + std::max(0, (area.height() - outer.height()) / 2));
-}
-
-void TForm::SetVisible(bool visible) {
-    if (visible) {
-        if (!shownOnce_ && position_ == poScreenCenter) CentreOnScreen();
-        shownOnce_ = true;
-        QWidget::setVisible(true);
-        BringToFront();
-    } else {
-        QWidget::setVisible(false);
-    }
-}
-
 void TForm::BringToFront() {
     // Raising leaves a minimized window minimized; only the user restores it.
     raise();

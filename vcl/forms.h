@@ -10,9 +10,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QMenuBar;
+class QTimer;
 
 namespace vcl {
 
@@ -54,7 +56,8 @@ public:
     void SetBorderIcons(int icons);
     TFormStyle FormStyle() const { return formStyle_; }
     void SetFormStyle(TFormStyle style);
-    // poScreenCenter centres the window on the screen when it is first shown.
+    // poScreenCenter centres the window, its frame included, on the screen when it is first
+    // shown. Every window opens again where it was when it was hidden.
     TPosition Position() const { return position_; }
     void SetPosition(TPosition position) { position_ = position; }
 
@@ -106,7 +109,12 @@ private:
     void LayoutFrame();
     void ApplyWindowFlags();
     void ApplyFixedSize();
+    // Placement (form_placement.cpp).
     void CentreOnScreen();
+    void WatchForFrame();
+    void FrameMayBeKnown();
+    void KeepPlace();
+    void RestorePlace();
 
     QWidget* client_;
     QMenuBar* menuBar_ = nullptr;
@@ -116,6 +124,13 @@ private:
     TFormStyle formStyle_ = fsNormal;
     TPosition position_ = poDesigned;
     bool shownOnce_ = false;
+    // Centred before the window manager framed the window: centred again once the frame is
+    // known, which this timer watches for a while after the showing.
+    bool centredWithoutFrame_ = false;
+    QTimer* frameWatch_ = nullptr;
+    int frameChecksLeft_ = 0;
+    // Where the window's client area was when it was last hidden, in screen pixels.
+    std::optional<QRect> keptPlace_;
     bool closing_ = false;
     std::shared_ptr<TCanvas> canvas_;
 };
