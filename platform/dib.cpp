@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/byte_order.h"
+
 namespace platform {
 namespace {
 
@@ -11,12 +13,6 @@ constexpr uint32_t kBlack = kOpaque;
 constexpr size_t kInfoHeaderBytes = sizeof(DibInfoHeader); // 40
 constexpr size_t kMasksOffset = 40;                        // red, green, blue
 constexpr size_t kAlphaMaskOffset = 52;
-
-uint32_t ReadU32(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
 
 // One colour channel of a bitfield layout, widened to 8 bits.
 struct Channel {
@@ -89,11 +85,11 @@ bool ParseLayout(const uint8_t* info, size_t infoBytes, bool keepAlpha, Layout& 
         const bool fourMasks = compression == kDibCompressionAlphaBitfields || h.biSize >= 56;
         const size_t masksEnd = fourMasks ? kAlphaMaskOffset + 4 : kAlphaMaskOffset;
         if (infoBytes < masksEnd) return false;
-        if (!out.red.Set(ReadU32(info + kMasksOffset)) ||
-            !out.green.Set(ReadU32(info + kMasksOffset + 4)) ||
-            !out.blue.Set(ReadU32(info + kMasksOffset + 8)))
+        if (!out.red.Set(LittleEndian32(info + kMasksOffset)) ||
+            !out.green.Set(LittleEndian32(info + kMasksOffset + 4)) ||
+            !out.blue.Set(LittleEndian32(info + kMasksOffset + 8)))
             return false;
-        const uint32_t alphaMask = fourMasks ? ReadU32(info + kAlphaMaskOffset) : 0;
+        const uint32_t alphaMask = fourMasks ? LittleEndian32(info + kAlphaMaskOffset) : 0;
         if (keepAlpha && alphaMask != 0) {
             if (!out.alphaChannel.Set(alphaMask)) return false;
             out.alpha = true;
@@ -160,7 +156,7 @@ void ConvertBitfields(const Layout& l, const uint8_t* src, uint32_t* dst, int32_
     const int bytes = l.bitsPerPixel / 8;
     for (int32_t x = 0; x < count; ++x) {
         const uint8_t* p = src + size_t(x) * bytes;
-        const uint32_t v = bytes == 2 ? uint32_t(p[0] | p[1] << 8) : ReadU32(p);
+        const uint32_t v = bytes == 2 ? LittleEndian16(p) : LittleEndian32(p);
         const uint32_t a = l.alpha ? l.alphaChannel.Get(v) : 0xFFu;
         dst[x] = a << 24 | l.red.Get(v) << 16 | l.green.Get(v) << 8 | l.blue.Get(v);
     }

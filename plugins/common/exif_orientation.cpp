@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/byte_order.h"
+
 namespace spi {
 
 namespace {
@@ -21,10 +23,7 @@ public:
 
     bool Has(size_t at, size_t n) const { return at <= bytes_.size() && bytes_.size() - at >= n; }
     uint32_t Get(size_t at, size_t n) const {
-        uint32_t v = 0;
-        for (size_t i = 0; i < n; ++i)
-            v = (v << 8) | bytes_[at + (bigEndian_ ? i : n - 1 - i)];
-        return v;
+        return uint32_t(platform::ReadUnsigned(&bytes_[at], n, bigEndian_));
     }
 
 private:

@@ -3,19 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/byte_order.h"
 #include "plugins/common/spi_dib.h"
 #include "plugins/spi.h"
 
 namespace mag {
 
 namespace {
-
-uint16_t Le16(const uint8_t* p) {
-    return uint16_t(p[0] | p[1] << 8);
-}
-uint32_t Le32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 constexpr uint64_t kFlagAreaSlack = 2; // the flag area may hold as little as half the bits
 
@@ -47,15 +41,15 @@ int32_t ReadHeader(std::span<const uint8_t> file, Header& header) {
     h.machine = p[1];
     h.machineFlags = p[2];
     h.screenMode = p[3];
-    h.x1 = Le16(p + 4);
-    h.y1 = Le16(p + 6);
-    h.x2 = Le16(p + 8);
-    h.y2 = Le16(p + 10);
-    h.flagAOffset = Le32(p + 12);
-    h.flagBOffset = Le32(p + 16);
-    h.flagBSize = Le32(p + 20);
-    h.pixelOffset = Le32(p + 24);
-    h.pixelSize = Le32(p + 28);
+    h.x1 = platform::LittleEndian16(p + 4);
+    h.y1 = platform::LittleEndian16(p + 6);
+    h.x2 = platform::LittleEndian16(p + 8);
+    h.y2 = platform::LittleEndian16(p + 10);
+    h.flagAOffset = platform::LittleEndian32(p + 12);
+    h.flagBOffset = platform::LittleEndian32(p + 16);
+    h.flagBSize = platform::LittleEndian32(p + 20);
+    h.pixelOffset = platform::LittleEndian32(p + 24);
+    h.pixelSize = platform::LittleEndian32(p + 28);
     if (IsMsxColourMode(h)) return SPI_NOT_SUPPORTED;
     if (h.x2 < h.x1 || h.y2 < h.y1) return SPI_BROKEN_DATA;
     const uint64_t size = file.size();

@@ -2,16 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/byte_order.h"
 #include "plugins/common/spi_dib.h"
 #include "plugins/spi.h"
 
 namespace pi {
 
 namespace {
-
-uint16_t Be16(const uint8_t* p) {
-    return uint16_t(p[0] << 8 | p[1]);
-}
 
 constexpr size_t kFixedFieldBytes = 10; // mode, two aspect bytes, depth, machine, data length
 constexpr size_t kSizeBytes = 4;
@@ -45,13 +42,13 @@ int32_t ReadHeader(std::span<const uint8_t> file, Header& header) {
     h.aspectFirst = p[1];
     h.aspectSecond = p[2];
     h.depth = p[3];
-    const size_t machineData = Be16(p + 8);
+    const size_t machineData = platform::BigEndian16(p + 8);
     if (h.depth != 4 && h.depth != 8) return SPI_BROKEN_DATA;
     at += kFixedFieldBytes;
     if (size - at < machineData + kSizeBytes) return SPI_FILE_READ_ERROR;
     at += machineData;
-    h.width = Be16(file.data() + at);
-    h.height = Be16(file.data() + at + 2);
+    h.width = platform::BigEndian16(file.data() + at);
+    h.height = platform::BigEndian16(file.data() + at + 2);
     at += kSizeBytes;
     // Width 1 would make the up-right copy its own source.
     if (h.width < 2 || h.height < 1) return SPI_BROKEN_DATA;

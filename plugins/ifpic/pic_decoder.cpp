@@ -89,12 +89,12 @@ Bgr DirectColour(uint32_t v, const PixelFormat& f) {
     if (f.intensity) {
         const uint32_t i = v & 1;
         auto c = [&](const Field& field) {
-            return ExpandComponent((((v >> field.shift) & 31) << 1) | i, 6);
+            return spi::ExpandComponent((((v >> field.shift) & 31) << 1) | i, 6);
         };
         return {c(f.blue), c(f.green), c(f.red)};
     }
     auto c = [&](const Field& field) {
-        return ExpandComponent((v >> field.shift) & ((1u << field.bits) - 1), field.bits);
+        return spi::ExpandComponent((v >> field.shift) & ((1u << field.bits) - 1), field.bits);
     };
     return {c(f.blue), c(f.green), c(f.red)};
 }

@@ -73,7 +73,9 @@ bool ClassifyPixels(PicHeader& h) {
 
 DibRgbQuad X68000Colour(uint32_t word) {
     const uint32_t i = word & 1;
-    auto component = [&](int shift) { return ExpandComponent(((word >> shift) & 31) << 1 | i, 6); };
+    auto component = [&](int shift) {
+        return spi::ExpandComponent(((word >> shift) & 31) << 1 | i, 6);
+    };
     return DibRgbQuad{component(1), component(11), component(6), 0};
 }
 
@@ -154,9 +156,9 @@ int32_t ParseHeader(Bytes file, PicHeader& h, MsbBitReader& bits) {
         if (paletteBits == 0) {
             h.palette[i] = X68000Colour(bits.Read(16));
         } else {
-            const uint8_t g = ExpandComponent(bits.Read(int(paletteBits)), int(paletteBits));
-            const uint8_t r = ExpandComponent(bits.Read(int(paletteBits)), int(paletteBits));
-            const uint8_t b = ExpandComponent(bits.Read(int(paletteBits)), int(paletteBits));
+            const uint8_t g = spi::ExpandComponent(bits.Read(int(paletteBits)), int(paletteBits));
+            const uint8_t r = spi::ExpandComponent(bits.Read(int(paletteBits)), int(paletteBits));
+            const uint8_t b = spi::ExpandComponent(bits.Read(int(paletteBits)), int(paletteBits));
             h.palette[i] = DibRgbQuad{b, g, r, 0};
         }
     }

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "platform/dib_layout.h"
+#include "plugins/common/expand_component.h"
 #include "plugins/common/msb_bit_reader.h"
-#include "plugins/ifpic/expand_component.h"
 
 namespace pic {
 

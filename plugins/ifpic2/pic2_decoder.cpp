@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "plugins/ifpic/expand_component.h"
+#include "plugins/common/expand_component.h"
 #include "plugins/ifpic2/pic2_blocks.h"
 
 namespace pic2 {
@@ -27,7 +27,7 @@ class Compositor {
 public:
     Compositor(const Layout& layout, spi::DibOutput& out) : layout_(layout), out_(out) {
         for (uint32_t v = 0; v < widen_.size(); ++v)
-            widen_[v] = pic::ExpandComponent(v, layout.componentBits);
+            widen_[v] = spi::ExpandComponent(v, layout.componentBits);
     }
 
     void Draw(const Block& block, uint32_t y, const uint32_t* values) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/byte_order.h"
 #include "plugins/common/spi_limits.h"
 #include "plugins/spi.h"
 
@@ -19,15 +20,6 @@ constexpr uint64_t kClassicEntryBytes = 12;
 constexpr uint64_t kBigEntryBytes = 20;
 // libtiff's own buffers (one strip or tile, tables) stay within the bitmap limit.
 constexpr tmsize_t kMaxLibraryAllocation = tmsize_t(spi::kMaxBitmapBytes);
-
-uint64_t ReadUnsigned(const uint8_t* p, size_t bytes, bool bigEndian) {
-    uint64_t v = 0;
-    for (size_t i = 0; i < bytes; ++i) {
-        const size_t k = bigEndian ? i : bytes - 1 - i;
-        v = (v << 8) | p[k];
-    }
-    return v;
-}
 
 int OnError(TIFF*, void* user, const char*, const char*, va_list) {
     static_cast<Diagnostics*>(user)->errors++;
@@ -94,16 +86,17 @@ int32_t CheckHeader(Bytes bytes) {
     if (!IsPrefix(bytes, "II") && !IsPrefix(bytes, "MM")) return SPI_NOT_SUPPORTED;
     if (bytes.size() < 4) return SPI_FILE_READ_ERROR;
     const bool bigEndian = bytes[0] == 'M';
-    const auto magic = uint16_t(ReadUnsigned(bytes.data() + 2, 2, bigEndian));
+    const auto magic = uint16_t(platform::ReadUnsigned(bytes.data() + 2, 2, bigEndian));
     if (magic != kClassicMagic && magic != kBigMagic) return SPI_NOT_SUPPORTED;
     const bool big = magic == kBigMagic;
     const size_t headerBytes = big ? kBigHeaderBytes : kClassicHeaderBytes;
     if (bytes.size() < headerBytes) return SPI_FILE_READ_ERROR;
-    const uint64_t offset = ReadUnsigned(bytes.data() + (big ? 8 : 4), big ? 8 : 4, bigEndian);
+    const uint64_t offset =
+        platform::ReadUnsigned(bytes.data() + (big ? 8 : 4), big ? 8 : 4, bigEndian);
     const size_t countBytes = big ? 8 : 2;
     if (offset < headerBytes) return SPI_BROKEN_DATA;
     if (offset > bytes.size() || bytes.size() - offset < countBytes) return SPI_FILE_READ_ERROR;
-    const uint64_t count = ReadUnsigned(bytes.data() + offset, countBytes, bigEndian);
+    const uint64_t count = platform::ReadUnsigned(bytes.data() + offset, countBytes, bigEndian);
     const uint64_t entryBytes = big ? kBigEntryBytes : kClassicEntryBytes;
     const uint64_t room = (bytes.size() - offset - countBytes) / entryBytes;
     if (count > room) return SPI_FILE_READ_ERROR;

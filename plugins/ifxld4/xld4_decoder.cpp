@@ -1,16 +1,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/byte_order.h"
 #include "plugins/common/indexed_rows.h"
 #include "plugins/ifxld4/xld4_format.h"
 
 namespace xld4 {
 
 namespace {
-
-uint16_t Le16(const uint8_t* p) {
-    return uint16_t(p[0] | p[1] << 8);
-}
 
 constexpr uint8_t kLevelScale = 17; // 4-bit level to 8 bits
 
@@ -24,8 +21,8 @@ struct Chunk {
 bool ChunkAt(std::span<const uint8_t> file, size_t at, Chunk& chunk) {
     if (at > file.size() || file.size() - at < kChunkHeaderBytes) return false;
     const uint8_t* p = file.data() + at;
-    const size_t length = Le16(p);
-    chunk.pixels = size_t(Le16(p + 4)) * 2;
+    const size_t length = platform::LittleEndian16(p);
+    chunk.pixels = size_t(platform::LittleEndian16(p + 4)) * 2;
     const size_t begin = at + kChunkHeaderBytes;
     chunk.data = file.subspan(begin, std::min(length, file.size() - begin));
     chunk.next = begin + length;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/byte_order.h"
 #include "platform/dib.h"
 #include "platform/dib_layout.h"
 #include "vcl/graphics/bmp_profile.h"
@@ -30,14 +31,8 @@ constexpr uint64_t kMaxDeflateRatio = 1100; // output bytes per input byte, with
 constexpr size_t kMaxPngChunkBytes = size_t(16) << 20;
 
 using Bytes = std::span<const uint8_t>;
-
-uint16_t U16(Bytes b, size_t at) {
-    return uint16_t(b[at] | b[at + 1] << 8);
-}
-uint32_t U32(Bytes b, size_t at) {
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
-           uint32_t(b[at + 3]) << 24;
-}
+using platform::LittleEndian16;
+using platform::LittleEndian32;
 
 ReadStatus Fail(ReadStatus status, std::string* reason, const char* text) {
     if (reason) *reason = text;
@@ -61,7 +56,7 @@ struct Header {
 ReadStatus ParseHeader(Bytes b, size_t at, Header& h, std::string* reason) {
     if (b.size() < at + 4)
         return Fail(ReadStatus::Truncated, reason, "the file ends before its header");
-    h.size = U32(b, at);
+    h.size = LittleEndian32(&b[at]);
     if (h.size == kCoreHeaderBytes) {
         h.core = true;
     } else if (h.size < kShortestOs2HeaderBytes || h.size > kMaxHeaderBytes) {
@@ -72,19 +67,19 @@ ReadStatus ParseHeader(Bytes b, size_t at, Header& h, std::string* reason) {
     if (b.size() - at < h.size)
         return Fail(ReadStatus::Truncated, reason, "the file ends inside the information header");
     if (h.core) {
-        h.width = U16(b, at + 4);
-        h.height = U16(b, at + 6);
-        h.planes = U16(b, at + 8);
-        h.bitsPerPixel = U16(b, at + 10);
+        h.width = LittleEndian16(&b[at + 4]);
+        h.height = LittleEndian16(&b[at + 6]);
+        h.planes = LittleEndian16(&b[at + 8]);
+        h.bitsPerPixel = LittleEndian16(&b[at + 10]);
         return ReadStatus::Ok;
     }
-    h.width = int32_t(U32(b, at + 4));
-    h.height = int32_t(U32(b, at + 8));
-    h.planes = U16(b, at + 12);
-    h.bitsPerPixel = U16(b, at + 14);
-    if (h.size >= 20) h.compression = U32(b, at + 16);
-    if (h.size >= 24) h.sizeImage = U32(b, at + 20);
-    if (h.size >= 36) h.clrUsed = U32(b, at + 32);
+    h.width = int32_t(LittleEndian32(&b[at + 4]));
+    h.height = int32_t(LittleEndian32(&b[at + 8]));
+    h.planes = LittleEndian16(&b[at + 12]);
+    h.bitsPerPixel = LittleEndian16(&b[at + 14]);
+    if (h.size >= 20) h.compression = LittleEndian32(&b[at + 16]);
+    if (h.size >= 24) h.sizeImage = LittleEndian32(&b[at + 20]);
+    if (h.size >= 36) h.clrUsed = LittleEndian32(&b[at + 32]);
     return ReadStatus::Ok;
 }
 
@@ -299,7 +294,7 @@ ReadStatus ReadDibAt(Bytes b, size_t at, uint32_t offBits, const DibOptions& opt
         if (b.size() < masksEnd)
             return Fail(ReadStatus::Truncated, reason, "the file ends inside the bitfield masks");
         for (int i = 0; i < (alphaMask ? 4 : 3); ++i)
-            masks[i] = U32(b, at + kMasksOffset + 4 * i);
+            masks[i] = LittleEndian32(&b[at + kMasksOffset + 4 * i]);
         tableStart = std::max(tableStart, masksEnd);
     }
 
@@ -475,8 +470,7 @@ bool PngChunksFit(Bytes data) {
     constexpr size_t kSignatureBytes = 8, kChunkOverhead = 12; // length, type, CRC
     size_t p = kSignatureBytes;
     while (data.size() - p >= 8) {
-        const uint32_t length = uint32_t(data[p]) << 24 | uint32_t(data[p + 1]) << 16 |
-                                uint32_t(data[p + 2]) << 8 | data[p + 3];
+        const uint32_t length = platform::BigEndian32(&data[p]);
         if (length > data.size() - p - 8) return false;
         if (std::memcmp(data.data() + p + 4, "IEND", 4) == 0) return true;
         p += std::min(data.size() - p, size_t(length) + kChunkOverhead);
@@ -524,7 +518,7 @@ ReadStatus ReadBmp(std::span<const uint8_t> file, QImage& out, std::string* reas
         return Fail(ReadStatus::Invalid, reason, "not a BMP file");
     if (file.size() < kFileHeaderBytes)
         return Fail(ReadStatus::Truncated, reason, "the file ends inside the file header");
-    return ReadDibAt(file, kFileHeaderBytes, U32(file, 10), DibOptions{}, out, reason);
+    return ReadDibAt(file, kFileHeaderBytes, LittleEndian32(&file[10]), DibOptions{}, out, reason);
 }
 
 } // namespace vcl::imageio

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/byte_order.h"
+
 namespace vcl::imageio {
 namespace {
 
@@ -18,17 +20,8 @@ constexpr size_t kDibProbeBytes = 16;      // header size, width, height, planes
 constexpr size_t kMaxEntriesTried = 8;
 
 using Bytes = std::span<const uint8_t>;
-
-uint16_t U16(Bytes b, size_t at) {
-    return uint16_t(b[at] | b[at + 1] << 8);
-}
-uint32_t U32(Bytes b, size_t at) {
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
-           uint32_t(b[at + 3]) << 24;
-}
-uint32_t U32BigEndian(Bytes b, size_t at) {
-    return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
-}
+using platform::LittleEndian16;
+using platform::LittleEndian32;
 
 ReadStatus Fail(ReadStatus status, std::string* reason, const char* text) {
     if (reason) *reason = text;
@@ -44,10 +37,10 @@ ReadStatus ReadDirectory(Bytes file, uint16_t& count, std::string* reason) {
                 return Fail(ReadStatus::Invalid, reason, "not an icon or cursor file");
         return Fail(ReadStatus::Truncated, reason, "the file ends before its directory");
     }
-    const uint16_t type = U16(file, 2);
-    if (U16(file, 0) != 0 || (type != kTypeIcon && type != kTypeCursor))
+    const uint16_t type = LittleEndian16(&file[2]);
+    if (LittleEndian16(&file[0]) != 0 || (type != kTypeIcon && type != kTypeCursor))
         return Fail(ReadStatus::Invalid, reason, "not an icon or cursor file");
-    count = U16(file, 4);
+    count = LittleEndian16(&file[4]);
     if (count == 0) return Fail(ReadStatus::Invalid, reason, "the icon has no images");
     if (file.size() < kDirectoryHeaderBytes + size_t(count) * kEntryBytes)
         return Fail(ReadStatus::Truncated, reason, "the file ends inside its directory");
@@ -57,7 +50,7 @@ ReadStatus ReadDirectory(Bytes file, uint16_t& count, std::string* reason) {
 // An entry's bytes: from its offset to the end of the file. The size the directory gives is
 // not trusted (writers get it wrong); each image format knows where it ends.
 ReadStatus EntryBytes(Bytes file, size_t index, Bytes& data, std::string* reason) {
-    const uint32_t offset = U32(file, kDirectoryHeaderBytes + index * kEntryBytes + 12);
+    const uint32_t offset = LittleEndian32(&file[kDirectoryHeaderBytes + index * kEntryBytes + 12]);
     if (offset >= file.size())
         return Fail(ReadStatus::Truncated, reason, "an icon image lies beyond the end of the file");
     data = file.subspan(offset);
@@ -98,15 +91,15 @@ Candidate Probe(Bytes file, size_t index) {
         if (data.size() < kPngIhdrEnd) return c;
         static constexpr uint32_t kChannels[7] = {1, 0, 3, 1, 2, 0, 4}; // by PNG colour type
         const uint8_t colourType = data[25];
-        c.pixels = uint64_t(U32BigEndian(data, 16)) * U32BigEndian(data, 20);
+        c.pixels = uint64_t(platform::BigEndian32(&data[16])) * platform::BigEndian32(&data[20]);
         c.depth = colourType < 7 ? data[24] * kChannels[colourType] : 0;
         return c;
     }
     if (data.size() < kDibProbeBytes) return c;
-    const auto width = int32_t(U32(data, 4));
-    const auto height = int32_t(U32(data, 8));
+    const auto width = int32_t(LittleEndian32(&data[4]));
+    const auto height = int32_t(LittleEndian32(&data[8]));
     if (width > 0 && height > 0) c.pixels = uint64_t(width) * uint64_t(height / 2);
-    c.depth = U16(data, 14);
+    c.depth = LittleEndian16(&data[14]);
     return c;
 }
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace pic {
+namespace spi {
 
 // Widens an n-bit component to 8 bits by repeating its bit pattern downwards, so that the
 // largest n-bit value becomes 255 and zero stays 0.
@@ -18,4 +18,4 @@ constexpr uint8_t ExpandComponent(uint32_t value, int bits) {
     return uint8_t(result);
 }
 
-} // namespace pic
+} // namespace spi
