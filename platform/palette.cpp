@@ -58,12 +58,6 @@ uint32_t RealizePalette(HDC dc) {
     return entries;
 }
 
-bool DeleteObject(HPALETTE& palette) {
-    if (!palette) return false;
-    palette.reset();
-    return true;
-}
-
 size_t LivePalettes() {
     return livePalettes.load();
 }

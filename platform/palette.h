@@ -51,8 +51,6 @@ HPALETTE CreatePalette(const LogPalette& logPalette);
 HPALETTE SelectPalette(HDC dc, HPALETTE palette, bool forceBackground);
 // Maps the selected palette's entries; returns how many (0 when none is selected).
 uint32_t RealizePalette(HDC dc);
-// Gives up the caller's reference; the object goes when its last owner lets go.
-bool DeleteObject(HPALETTE& palette);
 // Palettes alive now, for leak checks.
 size_t LivePalettes();
 

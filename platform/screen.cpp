@@ -47,11 +47,6 @@ int ReleaseDC(const void*, HDC dc) {
     return 1;
 }
 
-size_t LiveScreenContexts() {
-    std::lock_guard lock(Screens().mutex);
-    return Screens().live.size();
-}
-
 int GetDeviceCaps(HDC dc, int index) {
     if (!dc) return 0;
     switch (index) {

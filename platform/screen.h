@@ -40,8 +40,8 @@ using HDC = DeviceContext*;
 // today runs at 24 or 32 bits.
 inline constexpr int kDefaultScreenBitsPerPixel = 32;
 
-// The screen's bits per pixel. The GUI tells the real depth at start-up; tests set 8 to reach
-// the palette path. Values below 1 are ignored.
+// The screen's bits per pixel: kDefaultScreenBitsPerPixel unless set. The program never sets it;
+// tests set 8 to reach the palette path. Values below 1 are ignored.
 int ScreenBitsPerPixel();
 void SetScreenBitsPerPixel(int bitsPerPixel);
 
@@ -50,8 +50,6 @@ void SetScreenBitsPerPixel(int bitsPerPixel);
 HDC GetDC(const void* window);
 // Returns 1 when the context was one of GetDC's, 0 otherwise (nothing is freed then).
 int ReleaseDC(const void* window, HDC dc);
-// Screen contexts obtained and not yet released, for leak checks.
-size_t LiveScreenContexts();
 
 enum DeviceCap { BITSPIXEL = 12, PLANES = 14 };
 // Every context here is compatible with the screen, so it reports the screen's depth.

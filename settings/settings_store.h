@@ -4,36 +4,6 @@
 //
 // Values: filter, spin, ra, ch, x, y (REG_DWORD) and DIR1 ... DIR5 (REG_SZ, written without a
 // terminating zero). Failures are vcl::ERegistryException with the texts of vcl/registry.h.
-//
-// How the windows use it:
-//
-//   // K7Click
-//   settings::SaveSettings({FilterComboBox1->ItemIndex(), OKRightDlg->SpinEdit1->Value(),
-//                           OKRightDlg->RadioButton2->Checked(), OKRightDlg->CheckBox1->Checked(),
-//                           Left(), Top()});
-//
-//   // SaveDirectory31Click
-//   dir3->SetCaption(settings::SaveDirectory(3, DirectoryListBox1->Directory()));
-//
-//   // dir3Click
-//   DirectoryListBox1->SetDirectory(settings::LoadDirectory(3));
-//
-//   // FormCreate of the browser window
-//   settings::ReadAtStartup([&](settings::SettingsKey& key) {
-//       for (int slot = 1; slot <= settings::kDirectorySlots; ++slot)
-//           DirectoryItem(slot)->SetCaption(key.ReadDirectory(slot));
-//       const settings::WindowPosition at = key.ReadPosition();
-//       ... place the window at (at.left, at.top), the other steps ...
-//       FilterComboBox1->SetItemIndex(key.ReadFilter());
-//       ... the remaining steps ...
-//   });
-//
-//   // FormCreate of the slide show dialog
-//   settings::ReadAtStartup([&](settings::SettingsKey& key) {
-//       SpinEdit1->SetValue(key.ReadInterval());
-//       RadioButton2->SetChecked(key.ReadStartFromFirst());
-//       CheckBox1->SetChecked(key.ReadLoop());
-//   });
 #pragma once
 
 #include <functional>

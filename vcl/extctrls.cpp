@@ -53,17 +53,13 @@ void TPanel::SetBevelWidth(int width) {
     bevelWidth_ = width;
     Changed();
 }
-void TPanel::SetBorderWidth(int width) {
-    borderWidth_ = width;
-    Changed();
-}
 void TPanel::SetColor(const QColor& color) {
     color_ = color;
     update();
 }
 
 QRect TPanel::AlignRect() {
-    int inset = borderWidth_;
+    int inset = 0;
     if (bevelOuter_ != bvNone) inset += bevelWidth_;
     if (bevelInner_ != bvNone) inset += bevelWidth_;
     return rect().adjusted(inset, inset, -inset, -inset);
@@ -76,7 +72,6 @@ void TPanel::paintEvent(QPaintEvent*) {
     if (bevelOuter_ == bvRaised || bevelOuter_ == bvLowered)
         DrawBevel(painter, r, bevelOuter_ == bvRaised, bevelWidth_);
     if (bevelOuter_ != bvNone) r.adjust(bevelWidth_, bevelWidth_, -bevelWidth_, -bevelWidth_);
-    r.adjust(borderWidth_, borderWidth_, -borderWidth_, -borderWidth_);
     if (bevelInner_ == bvRaised || bevelInner_ == bvLowered)
         DrawBevel(painter, r, bevelInner_ == bvRaised, bevelWidth_);
     if (!caption_.empty()) {

@@ -28,8 +28,6 @@ public:
     void SetBevelInner(TPanelBevel bevel);
     int BevelWidth() const { return bevelWidth_; }
     void SetBevelWidth(int width);
-    int BorderWidth() const { return borderWidth_; }
-    void SetBorderWidth(int width);
     void SetColor(const QColor& color);
 
 protected:
@@ -43,7 +41,6 @@ private:
     TPanelBevel bevelOuter_ = bvRaised;
     TPanelBevel bevelInner_ = bvNone;
     int bevelWidth_ = 1;
-    int borderWidth_ = 0;
     QColor color_;
 };
 

@@ -21,8 +21,8 @@ public:
     explicit TFileListBox(TComponent* owner);
 
     const std::string& Directory() const { return directory_; }
-    // Moves and reads when the path differs from the present one (A-Z compared without regard to
-    // case); raises EInOutError when it cannot be entered.
+    // Moves and reads when the path differs, byte for byte, from the present one (names that
+    // differ only in case are two folders here); raises EInOutError when it cannot be entered.
     void SetDirectory(const std::string& directory);
     const std::string& Mask() const { return mask_; }
     // Reads again when the mask differs, as a string, from the present one, or the last read

@@ -299,11 +299,6 @@ std::string TApplication::Title() const {
     return QCoreApplication::applicationName().toStdString();
 }
 
-void TApplication::SetTitle(const std::string& title) {
-    // The message boxes take their title from here as well.
-    QCoreApplication::setApplicationName(QString::fromStdString(title));
-}
-
 void TApplication::Run() {
     if (terminated_) return;
     running_ = true;
@@ -317,10 +312,6 @@ void TApplication::Terminate() {
     // Only a running message loop is told to end: before it runs, Run sees the flag, and Qt
     // told to quit outside its loop would close every later nested loop (a box) at once.
     if (running_) QCoreApplication::exit(0);
-}
-
-void TApplication::ProcessMessages() {
-    QCoreApplication::processEvents();
 }
 
 void TApplication::SetHint(const std::string& hint) {

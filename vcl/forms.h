@@ -154,11 +154,9 @@ public:
     void Run();
     void Terminate();
     bool Terminated() const { return terminated_; }
-    void ProcessMessages();
 
-    // The program's name unless set: the title of the message boxes.
+    // The program's name: the title of the message boxes.
     std::string Title() const;
-    void SetTitle(const std::string& title);
 
     // The status text of what the mouse rests on; OnHint runs whenever it changes.
     const std::string& Hint() const { return hint_; }

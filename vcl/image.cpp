@@ -99,12 +99,6 @@ void TImage::SetStretch(bool stretch) {
     Invalidate();
 }
 
-void TImage::SetCenter(bool center) {
-    if (center == center_) return;
-    center_ = center;
-    Invalidate();
-}
-
 void TImage::SetAutoSize(bool autoSize) {
     autoSize_ = autoSize;
     if (autoSize_ && picture_->Width() > 0 && picture_->Height() > 0)
@@ -136,7 +130,6 @@ QRect TImage::DestRect() const {
     const int w = picture_->Width();
     const int h = picture_->Height();
     if (stretch_) return rect();
-    if (center_) return QRect((width() - w) / 2, (height() - h) / 2, w, h);
     return QRect(0, 0, w, h);
 }
 

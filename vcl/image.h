@@ -27,8 +27,6 @@ public:
 
     bool Stretch() const { return stretch_; }
     void SetStretch(bool stretch);
-    bool Center() const { return center_; }
-    void SetCenter(bool center);
     // When set, every change of the picture with a width and height above 0 gives the control
     // the picture's size (an aligned control is then laid out again by its parent).
     bool AutoSize() const { return autoSize_; }
@@ -52,7 +50,6 @@ private:
     std::unique_ptr<TCanvas> scratch_;
     QImage scratchImage_;
     bool stretch_ = false;
-    bool center_ = false;
     bool autoSize_ = false;
 
     // The smooth downscale of the picture drawn last, and what it was made from.

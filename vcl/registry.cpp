@@ -23,18 +23,13 @@ bool IsReadFailure(long result) {
 
 } // namespace
 
-void TRegistry::SetRootKey(platform::RegKey root) {
-    CloseKey();
-    rootKey_ = root;
-}
-
 bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
     std::string path = key;
     const bool fromRoot = !path.empty() && path.front() == '\\';
     if (fromRoot) path.erase(0, 1);
     if (!path.empty() && path.back() == '\\') path.pop_back();
     const bool relative = !fromRoot && currentKey_ != platform::kRegNoKey;
-    const platform::RegKey parent = relative ? currentKey_ : rootKey_;
+    const platform::RegKey parent = relative ? currentKey_ : platform::kHkeyCurrentUser;
     platform::RegKey opened = platform::kRegNoKey;
     const long result = canCreate ? platform::RegCreateKeyEx(parent, path, &opened)
                                   : platform::RegOpenKeyEx(parent, path, &opened);

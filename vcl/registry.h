@@ -25,14 +25,11 @@ namespace vcl {
 
 class TRegistry {
 public:
-    TRegistry() = default; // RootKey HKEY_CURRENT_USER, no key open
+    TRegistry() = default; // keys of the current user's hive; no key open
     ~TRegistry() { CloseKey(); }
     TRegistry(const TRegistry&) = delete;
     TRegistry& operator=(const TRegistry&) = delete;
 
-    platform::RegKey RootKey() const { return rootKey_; }
-    // Closes the open key first, as the open key lies below the old root.
-    void SetRootKey(platform::RegKey root);
     platform::RegKey CurrentKey() const { return currentKey_; }
     // The open key's path below the root, without a leading backslash.
     const std::string& CurrentPath() const { return currentPath_; }
@@ -53,7 +50,6 @@ public:
     bool ValueExists(const std::string& name);
 
 private:
-    platform::RegKey rootKey_ = platform::kHkeyCurrentUser;
     platform::RegKey currentKey_ = platform::kRegNoKey;
     std::string currentPath_;
     long openFailure_ = platform::kRegSuccess; // why the last open left no key open

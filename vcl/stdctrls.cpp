@@ -70,11 +70,6 @@ void TLabel::SetMiddleEllipsis(bool on, size_t keptHeadBytes) {
     update();
 }
 
-void TLabel::SetTransparent(bool transparent) {
-    transparent_ = transparent;
-    update();
-}
-
 void TLabel::SetColor(const QColor& color) {
     color_ = color;
     update();
@@ -133,7 +128,7 @@ void TLabel::changeEvent(QEvent* event) {
 }
 
 void TLabel::Paint(QPainter& painter) {
-    if (color_.isValid() && !transparent_) painter.fillRect(rect(), color_);
+    if (color_.isValid()) painter.fillRect(rect(), color_);
     painter.setFont(font());
     painter.setPen(
         palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));

@@ -45,9 +45,6 @@ public:
     void SetAutoSize(bool autoSize);
     bool ShowAccelChar() const { return showAccelChar_; }
     void SetShowAccelChar(bool show);
-    // A transparent label paints no background.
-    bool Transparent() const { return transparent_; }
-    void SetTransparent(bool transparent);
     void SetColor(const QColor& color);
 
     // Lines break at the label's width; with AutoSize the label keeps its width and takes the
@@ -80,7 +77,6 @@ private:
     bool middleEllipsis_ = false;
     size_t keptHeadBytes_ = 0;
     bool showAccelChar_ = true;
-    bool transparent_ = false;
     QColor color_;
 };
 

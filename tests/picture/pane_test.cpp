@@ -161,10 +161,10 @@ TEST_F(PanePropertiesTest, MissingBuiltInFileLeavesAsExceptionWithTheNameSet) {
     EXPECT_TRUE(shown.empty());
 }
 
-TEST_F(PanePropertiesTest, MetafileIsNotYetReadable) {
+TEST_F(PanePropertiesTest, MetafileNameOverOtherBytesIsAnUnknownFormat) {
     const std::string wmf = WriteFile("a.wmf", std::vector<uint8_t>(64, 1));
     pane->SetPictureName(wmf);
-    EXPECT_EQ(pane->Error(), 2) << "metafiles are refused as content we cannot read yet";
+    EXPECT_EQ(pane->Error(), 2) << "bytes that are no metafile are a format we do not know";
 }
 
 } // namespace
