@@ -18,6 +18,11 @@ const QImage* RasterOf(const TGraphic* graphic) {
     return nullptr;
 }
 
+// The pixels `rect` covers on the painter's device: more than the layout's on a scaled screen.
+QSize DeviceSize(const QPainter& painter, const QRect& rect) {
+    return painter.deviceTransform().mapRect(QRectF(rect)).size().toSize();
+}
+
 } // namespace
 
 namespace {
@@ -154,8 +159,9 @@ void TImage::Paint(QPainter& painter) {
     const QImage* raster = RasterOf(graphic);
     if (raster && dest.size() != raster->size()) {
         // Drawn from a real area average made once per picture and size: sampling the source
-        // while painting would alias.
-        painter.drawImage(dest.topLeft(), ScaledRaster(*raster, dest.size()));
+        // while painting would alias. It is made for the device's pixels, so that a scaled
+        // screen shows the picture's detail rather than the layout-sized downscale blown up.
+        painter.drawImage(QRectF(dest), ScaledRaster(*raster, DeviceSize(painter, dest)));
         return;
     }
     graphic->Draw(painter, dest);

@@ -85,6 +85,35 @@ TEST(ImageTest, StretchedPictureIsAnAreaAverageNotASample) {
     EXPECT_LT(spread, 20) << "aliased: the downscale sampled instead of averaging";
 }
 
+TEST(ImageTest, StretchedPictureOnAScaledScreenKeepsTheDetailOfEveryDevicePixel) {
+    // A browser pane, drawn at a device pixel ratio of 2. The picture is a checkerboard of 2 x 2
+    // blocks, four times the pane's size: averaged down to the device's pixels it is a
+    // checkerboard of single pixels; averaged to the pane's own pixels and blown up, even grey.
+    constexpr int kPaneWidth = 69, kPaneHeight = 61;
+    QImage board(4 * kPaneWidth, 4 * kPaneHeight, QImage::Format_RGB32);
+    for (int y = 0; y < board.height(); ++y)
+        for (int x = 0; x < board.width(); ++x)
+            board.setPixel(x, y, (x / 2 + y / 2) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    vcl::TImage image(nullptr);
+    image.SetBounds(0, 0, kPaneWidth, kPaneHeight);
+    image.SetStretch(true);
+    image.Picture()->SetGraphic(std::make_unique<vcl::TBitmap>(board));
+    QImage shot(2 * kPaneWidth, 2 * kPaneHeight, QImage::Format_RGB32);
+    shot.setDevicePixelRatio(2);
+    shot.fill(qRgb(255, 0, 0));
+    image.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_EQ(image.size(), QSize(kPaneWidth, kPaneHeight)) << "the layout stays in its own pixels";
+    int wrong = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QRgb expected = (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+            if (shot.pixel(x, y) != expected && wrong++ == 0)
+                ADD_FAILURE() << "device pixel " << x << "," << y << " is " << std::hex
+                              << shot.pixel(x, y) << ", not " << expected;
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(ImageTest, SmoothScaledAveragesEverySourcePixelOfItsArea) {
     QImage source(4, 6, QImage::Format_RGB32);
     for (int y = 0; y < 6; ++y)
