@@ -25,6 +25,9 @@ TEST_P(PaletteDecisionTest, PaletteOnlyOnAnEightBitScreen) {
     spiscript::QueuePicture("ifgif", "GetPicture", {SPI_OK, 4, 4, c.bitCount, c.clrUsed});
     pane->SetPictureName("/p/a.gif");
     ASSERT_EQ(pane->Error(), 0);
+    if (c.bitCount == 8 && c.clrUsed == 0) { // every pixel is index 0x99 of the whole table
+        EXPECT_EQ(pane->Picture()->Bitmap()->Image().pixel(0, 0), qRgb(0x99, 0x99 ^ 0x80, 0x66));
+    }
     const platform::HPALETTE palette = pane->Picture()->Bitmap()->Palette();
     if (c.entries == 0) {
         EXPECT_EQ(palette, nullptr);
@@ -34,10 +37,10 @@ TEST_P(PaletteDecisionTest, PaletteOnlyOnAnEightBitScreen) {
     ASSERT_NE(palette, nullptr);
     ASSERT_EQ(palette->Entries().size(), c.entries);
     const auto last = palette->Entries().back();
-    const uint8_t grey = static_cast<uint8_t>(c.entries - 1);
-    EXPECT_EQ(last.peRed, grey);
-    EXPECT_EQ(last.peGreen, grey);
-    EXPECT_EQ(last.peBlue, grey);
+    const auto index = static_cast<uint8_t>(c.entries - 1);
+    EXPECT_EQ(last.peRed, index);
+    EXPECT_EQ(last.peGreen, index ^ 0x80);
+    EXPECT_EQ(last.peBlue, 255 - index);
     EXPECT_EQ(last.peFlags, 0);
     const auto& log = paletteLog;
     ASSERT_GE(log.size(), 2u);

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace viewtest {
 namespace {
@@ -142,10 +144,16 @@ TEST_F(InfoBoxesTest, TheReadmeHasItsLinesAndSections) {
     const std::string text = kReadmeText;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n') + 1, 71);
     EXPECT_EQ(OKBottomDlg->Memo1->Editor()->document()->blockCount(), 71);
-    size_t titles = 0;
+    EXPECT_EQ(OKBottomDlg->Memo1->Editor()->toPlainText(), QString::fromUtf8(kReadmeText))
+        << "the box shows the document, character for character";
+    std::vector<std::string> titles;
     for (size_t at = text.find("\n【"); at != std::string::npos; at = text.find("\n【", at + 1))
-        ++titles;
-    EXPECT_EQ(titles, 13u);
+        titles.push_back(text.substr(at + 1, text.find('\n', at + 1) - at - 1));
+    const std::vector<std::string> expected = {
+        "【プログラム名】",   "【バージョン】",         "【用途】",        "【作者】", "【連絡先】",
+        "【動作機種】",       "【対応ＯＳ】",           "【テスト環境】",  "【配布】", "【転載】",
+        "【カンパのお願い】", "【プラグインについて】", "【同梱ファイル】"};
+    EXPECT_EQ(titles, expected);
     EXPECT_EQ(text.rfind("「Ｚｏｒｖａｎｅ", 0), 0u);
 }
 

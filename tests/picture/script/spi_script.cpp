@@ -43,9 +43,10 @@ void Deliver(const PictureReply& reply, HGLOBAL32* bitmapInfo, HGLOBAL32* bits) 
     header.biClrUsed = reply.clrUsed;
     std::memcpy(info.data(), &header, sizeof header);
     for (uint32_t i = 0; i < entries; ++i) {
-        // Entry i is grey level i, so a palette's entries can be checked by their index.
-        DibRgbQuad quad{static_cast<uint8_t>(i), static_cast<uint8_t>(i), static_cast<uint8_t>(i),
-                        0};
+        // Entry i is red i, green i ^ 0x80, blue 255 - i: a palette's entries can be checked by
+        // their index, and no two channels are alike, so a swap shows.
+        DibRgbQuad quad{static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i ^ 0x80),
+                        static_cast<uint8_t>(i), 0};
         std::memcpy(info.data() + sizeof header + i * sizeof quad, &quad, sizeof quad);
     }
     if (reply.infoBytes > 0) info.resize(reply.infoBytes);
