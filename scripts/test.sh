@@ -7,7 +7,8 @@
 #   package          in CI only: the Debian package installed, used and purged
 #                    (scripts/package_check.sh)
 #   sanitize-build   a Debug build with AddressSanitizer and UndefinedBehaviorSanitizer
-#   sanitize-test    the tests of sanitize_tests in that build. Its programs carry their
+#   sanitize-test    the whole suite again in that build, but for the install tests (the sanitizer
+#                    runtime's dlopen ignores the RUNPATH they check). Its programs carry their
 #                    sanitizer options (stop at the first report, leak detection on, the system
 #                    libraries' leaks suppressed by tests/sanitizer/lsan.supp); ASAN_OPTIONS,
 #                    UBSAN_OPTIONS and LSAN_OPTIONS in the environment still override a key.
@@ -61,10 +62,9 @@ normal_build() {
   cmake --build build -j"$jobs"
 }
 
-# Under the sanitizers: the fuzz corpus replays and the checks of the sanitizer set-up itself. The
-# rest of the suite joins as its sanitizer reports are fixed (empty: every test).
-sanitize_targets=(fuzz_replay_all leak_of_our_own)
-sanitize_tests='^(fuzz_replay_|sanitizer_)'
+# Under the sanitizers: every target and every test (empty lists), less the install label.
+sanitize_targets=()
+sanitize_tests=''
 
 sanitizer_build() {
   cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DZORVANE_SANITIZE=ON \
@@ -87,4 +87,4 @@ stage build normal_build
 stage test run_tests build 300
 stage package bash scripts/package_check.sh build
 stage sanitize-build sanitizer_build
-stage sanitize-test run_tests build-sanitize 900 ${sanitize_tests:+-R "$sanitize_tests"}
+stage sanitize-test run_tests build-sanitize 900 -LE install ${sanitize_tests:+-R "$sanitize_tests"}
