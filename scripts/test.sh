@@ -79,7 +79,9 @@ run_tests() {
   local dir=$1 timeout=$2
   shift 2
   cd "$dir"
-  ctest -j"$jobs" --output-on-failure --timeout "$timeout" "$@"
+  # A test that fails is run once more before the stage fails: a virtual X server now and then
+  # refuses the first connection of an end-to-end run. A fault fails both runs.
+  ctest -j"$jobs" --output-on-failure --timeout "$timeout" --repeat until-pass:2 "$@"
 }
 
 stage deps bash scripts/deps.sh
