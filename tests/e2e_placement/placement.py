@@ -12,11 +12,14 @@ usage: placement.py ZORVANE WORK   (under an X server, e.g. xvfb-run -a)
 import os
 import re
 import shutil
-import struct
 import subprocess
 import sys
 import time
 from pathlib import Path
+
+# The X helpers the other end-to-end runs use.
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "e2e_session"))
+from xdriver import Failure, visible_window, wait_for, write_bmp, xdo  # noqa: E402
 
 BROWSER = "Ｚｏｒｖａｎｅ　ver.101"
 VIEW = "View Form"
@@ -27,42 +30,9 @@ TOLERANCE = 1  # pixels: an odd leftover splits unevenly
 COLOUR = (220, 30, 30)
 
 
-class Failure(Exception):
-    pass
-
-
-def write_bmp(path, width, height, colour):
-    r, g, b = colour
-    stride = (width * 3 + 3) & ~3
-    row = bytes([b, g, r]) * width + b"\0" * (stride - width * 3)
-    pixels = row * height
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
-    path.write_bytes(header + info + pixels)
-
-
 def run(*args):
     return subprocess.run([*map(str, args)], check=False, capture_output=True,
                           text=True).stdout.strip()
-
-
-def xdo(*args):
-    return run("xdotool", *args)
-
-
-def wait_for(what, predicate, seconds=15.0):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.1)
-    raise Failure(f"timed out waiting for {what}")
-
-
-def visible_window(name):
-    ids = xdo("search", "--onlyvisible", "--name", "^" + re.escape(name) + "$").split()
-    return ids[-1] if ids else None
 
 
 def screen_size():
