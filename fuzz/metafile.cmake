@@ -7,7 +7,7 @@ foreach(format wmf emf)
     LIBS zorvane_platform Qt6::Gui
     SAMPLE_DIRS files/${format})
   target_include_directories(replay_${format} PRIVATE ${CMAKE_SOURCE_DIR})
-  if(TARGET fuzz_${format})
+  if(ZORVANE_FUZZ)
     target_include_directories(fuzz_${format} PRIVATE ${CMAKE_SOURCE_DIR})
   endif()
 endforeach()
