@@ -1,6 +1,8 @@
 // Plug-in libraries that are missing or lack an entry point their path calls.
 #include "pane_fixture.h"
 
+#include "platform/dynlib.h"
+
 using spiscript::PictureReply;
 
 namespace {
@@ -30,13 +32,43 @@ INSTANTIATE_TEST_SUITE_P(Libraries, MissingLibraryTest,
                                            MissingCase{"/p/a.jpg", "IFJPG.SPI not found"},
                                            MissingCase{"/p/a.JPE", "IFJPG.SPI not found"}));
 
-TEST_F(IncompletePluginTest, MissingJpegLibraryKeepsPreviewAndSizes) {
-    pane->SetPreView(true);
-    pane->SetPictureName("/p/a.jpg");
-    EXPECT_TRUE(pane->PreView());
+// Holds the JPEG plug-in kept outside the search folders open, so that loading "ifjpeg.spi" by
+// bare name finds it until this is released.
+class JpegLibraryPresent {
+public:
+    JpegLibraryPresent() : library_(ZORVANE_JPEG_ASIDE) {}
+    bool loaded() const { return bool(library_); }
+
+private:
+    platform::ScopedLibrary library_;
+};
+
+TEST_F(IncompletePluginTest, MissingJpegLibraryKeepsTheEarlierJpegsPreviewAndSizes) {
+    {
+        JpegLibraryPresent present;
+        ASSERT_TRUE(present.loaded()) << platform::LastLibraryError();
+        pane->SetPreView(true);
+        spiscript::QueueInfo("ifjpeg", {SPI_OK, 40, 24});
+        spiscript::QueuePicture("ifjpeg", "GetPreview", {SPI_OK, 10, 6, 24});
+        pane->SetPictureName("/p/a.jpg");
+        ASSERT_EQ(pane->Error(), 0);
+        ASSERT_EQ(pane->OrgWidth(), 40);
+        ASSERT_EQ(pane->OrgHeight(), 24);
+    }
+    ASSERT_EQ(LoadedPlugins(), 0) << "the JPEG library must be gone for the next load";
+
+    pane->SetPictureName("/p/b.jpg");
     EXPECT_EQ(pane->Error(), 20);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].request.text, "IFJPG.SPI not found [/p/b.jpg]");
+    EXPECT_TRUE(pane->PreView());
+    EXPECT_EQ(pane->OrgWidth(), 40) << "the earlier JPEG's size stays";
+    EXPECT_EQ(pane->OrgHeight(), 24);
+
     pane->SetPictureName("/p/a.gif");
     EXPECT_FALSE(pane->PreView()) << "reset before the library is found missing";
+    EXPECT_EQ(pane->OrgWidth(), 0);
+    EXPECT_EQ(pane->OrgHeight(), 0);
 }
 
 struct LackingCase {
