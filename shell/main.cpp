@@ -1,15 +1,10 @@
 // The program's entry point: the splash window, the start folder given on the command line, the
 // six windows in their fixed order, and the message loop until the browser window closes.
-#include "browser/imagewin.h"
-#include "browser/unit3.h"
-#include "shell/about1.h"
 #include "shell/program_icon.h"
+#include "shell/program_windows.h"
 #include "shell/splash1.h"
 #include "shell/start_folder.h"
-#include "shell/unit1.h"
 #include "vcl/forms.h"
-#include "view/viewsetup.h"
-#include "view/viewwin.h"
 
 #include <QFont>
 #include <QIcon>
@@ -23,10 +18,8 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(ProgramIconImage())));
     QGuiApplication::setDesktopFileName("zorvane");
 
-    SplashWindow = new TSplashWindow(nullptr);
+    ShowSplash();
     QPointer<TSplashWindow> splash(SplashWindow);
-    SplashWindow->Show();
-    SplashWindow->Update();
 
     // zorvane [FOLDER | FILE]: the browser starts in the folder, or in the file's folder. A path
     // that cannot be used is reported and the program starts as without it.
@@ -38,12 +31,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    vcl::Application->CreateForm(ImageForm);
-    vcl::Application->CreateForm(ViewForm);
-    vcl::Application->CreateForm(OKRightDlg);
-    vcl::Application->CreateForm(AboutBox);
-    vcl::Application->CreateForm(OKBottomDlg);
-    vcl::Application->CreateForm(OKBottomDlg1);
+    CreateProgramWindows();
     vcl::Application->Run();
 
     delete splash.data(); // when it never lost the activation

@@ -8,17 +8,12 @@
 //                 program does the same work)
 // Usage: browser_bench [work folder]   (offscreen unless QT_QPA_PLATFORM says otherwise)
 #include "browser/imagewin.h"
-#include "browser/unit3.h"
 #include "platform/dynlib.h"
 #include "platform/memhandle.h"
 #include "plugins/spi.h"
-#include "shell/about1.h"
-#include "shell/splash1.h"
-#include "shell/unit1.h"
+#include "shell/program_windows.h"
 #include "vcl/dialogs.h"
 #include "vcl/file_listing.h"
-#include "view/viewsetup.h"
-#include "view/viewwin.h"
 
 #include <QImage>
 #include <QPainter>
@@ -119,15 +114,8 @@ int main(int argc, char** argv) {
     fs::create_directories(work / "empty");
     fs::current_path(work / "empty");
     const auto startBegin = Clock::now();
-    SplashWindow = new TSplashWindow(nullptr);
-    SplashWindow->Show();
-    SplashWindow->Update();
-    vcl::Application->CreateForm(ImageForm);
-    vcl::Application->CreateForm(ViewForm);
-    vcl::Application->CreateForm(OKRightDlg);
-    vcl::Application->CreateForm(AboutBox);
-    vcl::Application->CreateForm(OKBottomDlg);
-    vcl::Application->CreateForm(OKBottomDlg1);
+    ShowSplash();
+    CreateProgramWindows();
     ImageForm->Show();
     if (!QTest::qWaitForWindowExposed(ImageForm)) std::printf("window not exposed\n");
     const double start = std::chrono::duration<double>(Clock::now() - startBegin).count();

@@ -1,12 +1,8 @@
 #include "tests/view/program_fixture.h"
 
 #include "browser/imagewin.h"
-#include "browser/unit3.h"
-#include "shell/about1.h"
-#include "shell/unit1.h"
+#include "shell/program_windows.h"
 #include "vcl/forms.h"
-#include "view/viewsetup.h"
-#include "view/viewwin.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -103,29 +99,11 @@ void ProgramTest::TearDown() {
 }
 
 void ProgramTest::CreateForms() {
-    vcl::Application->CreateForm(ImageForm);
-    vcl::Application->CreateForm(ViewForm);
-    vcl::Application->CreateForm(OKRightDlg);
-    vcl::Application->CreateForm(AboutBox);
-    vcl::Application->CreateForm(OKBottomDlg);
-    vcl::Application->CreateForm(OKBottomDlg1);
+    CreateProgramWindows();
 }
 
 void ProgramTest::DestroyForms() {
-    // Newest first, as the program's end frees them; the hint handler goes with the browser.
-    vcl::Application->OnHint = nullptr;
-    delete OKBottomDlg1;
-    OKBottomDlg1 = nullptr;
-    delete OKBottomDlg;
-    OKBottomDlg = nullptr;
-    delete AboutBox;
-    AboutBox = nullptr;
-    delete OKRightDlg;
-    OKRightDlg = nullptr;
-    delete ViewForm;
-    ViewForm = nullptr;
-    delete ImageForm;
-    ImageForm = nullptr;
+    DestroyProgramWindows();
 }
 
 void ProgramTest::Restart() {
