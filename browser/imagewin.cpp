@@ -216,13 +216,6 @@ void TImageForm::CreateGrid() {
     vcl::TLabel** labelFields[kSlotCount] = {&Label1, &Label2,  &Label3,  &Label4,
                                              &Label5, &Label6,  &Label7,  &Label8,
                                              &Label9, &Label10, &Label11, &Label12};
-    using Handler = void (TImageForm::*)(vcl::TObject*);
-    constexpr Handler doubleClicks[kSlotCount] = {
-        &TImageForm::All1DblClick,  &TImageForm::All2DblClick,  &TImageForm::All3DblClick,
-        &TImageForm::All4DblClick,  &TImageForm::All5DblClick,  &TImageForm::All6DblClick,
-        &TImageForm::All7DblClick,  &TImageForm::All8DblClick,  &TImageForm::All9DblClick,
-        &TImageForm::All10DblClick, &TImageForm::All11DblClick, &TImageForm::All12DblClick};
-
     for (int i = 0; i < kSlotCount; ++i) {
         const std::string number = std::to_string(i + 1);
         auto* panel = Make<vcl::TPanel>(this, this, ("Panel" + number).c_str(), kPanelPlaces[i]);
@@ -238,9 +231,7 @@ void TImageForm::CreateGrid() {
         pane->SetPreView(false);
         pane->SetHint(kPaneHint);
         pane->SetPopupMenu(PopupMenu1);
-        pane->OnDblClick = [this, handler = doubleClicks[i]](vcl::TObject* s) {
-            (this->*handler)(s);
-        };
+        pane->OnDblClick = SlotHandler(pane->Name() + "DblClick");
 
         auto* label = Make<vcl::TLabel>(this, this, ("Label" + number).c_str(), kLabelPlaces[i]);
         label->SetAutoSize(false);
@@ -275,23 +266,15 @@ void TImageForm::CreateMenus() {
     K6 = MakeItem(this, KE1, "K6", "ディレクトリの読み込み(&L)");
     K6->OnClick = [this](vcl::TObject* s) { K6Click(s); };
 
-    using Handler = void (TImageForm::*)(vcl::TObject*);
-    constexpr Handler saves[5] = {
-        &TImageForm::SaveDirectory11Click, &TImageForm::SaveDirectory21Click,
-        &TImageForm::SaveDirectory31Click, &TImageForm::SaveDirectory41Click,
-        &TImageForm::SaveDirectory51Click};
-    constexpr Handler loads[5] = {&TImageForm::dir1Click, &TImageForm::dir2Click,
-                                  &TImageForm::dir3Click, &TImageForm::dir4Click,
-                                  &TImageForm::dir5Click};
     vcl::TMenuItem** saveFields[5] = {&SaveDirectory11, &SaveDirectory21, &SaveDirectory31,
                                       &SaveDirectory41, &SaveDirectory51};
     vcl::TMenuItem** loadFields[5] = {&dir1, &dir2, &dir3, &dir4, &dir5};
     for (int n = 1; n <= 5; ++n) {
         const std::string number = std::to_string(n);
         auto* save = MakeItem(this, KS1, "SaveDirectory" + number + "1", "SaveDirectory" + number);
-        save->OnClick = [this, handler = saves[n - 1]](vcl::TObject* s) { (this->*handler)(s); };
+        save->OnClick = SlotHandler(save->Name() + "Click");
         auto* load = MakeItem(this, K6, "dir" + number, "SaveDirectory" + number + ": No data");
-        load->OnClick = [this, handler = loads[n - 1]](vcl::TObject* s) { (this->*handler)(s); };
+        load->OnClick = SlotHandler(load->Name() + "Click");
         *saveFields[n - 1] = saveItems_[n - 1] = save;
         *loadFields[n - 1] = dirItems_[n - 1] = load;
     }

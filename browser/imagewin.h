@@ -14,6 +14,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 // Texts of the thumbnail page.
 inline constexpr const char* kNoFileText = "no file";
@@ -86,19 +87,13 @@ public:
     void DirectoryListBox1Change(vcl::TObject* Sender);
     void ScrollBar1Scroll(vcl::TObject* Sender, vcl::TScrollCode ScrollCode, int& ScrollPos);
 
+    // The handlers that differ only by the slot they act on, by name: AllNDblClick enlarges pane
+    // N (1 to 12), dirNClick loads saved directory N and SaveDirectoryN1Click saves the current
+    // one as N (1 to 5). Each control gets the one named after it and its event. An unknown
+    // name throws std::out_of_range.
+    vcl::TNotifyEvent SlotHandler(std::string_view name);
+
     // The enlarged view, the slide show, the settings and the pane commands.
-    void All1DblClick(vcl::TObject* Sender);
-    void All2DblClick(vcl::TObject* Sender);
-    void All3DblClick(vcl::TObject* Sender);
-    void All4DblClick(vcl::TObject* Sender);
-    void All5DblClick(vcl::TObject* Sender);
-    void All6DblClick(vcl::TObject* Sender);
-    void All7DblClick(vcl::TObject* Sender);
-    void All8DblClick(vcl::TObject* Sender);
-    void All9DblClick(vcl::TObject* Sender);
-    void All10DblClick(vcl::TObject* Sender);
-    void All11DblClick(vcl::TObject* Sender);
-    void All12DblClick(vcl::TObject* Sender);
     void K4Click(vcl::TObject* Sender);
     void K5Click(vcl::TObject* Sender);
     void Open1Click(vcl::TObject* Sender);
@@ -106,16 +101,6 @@ public:
     void Timer1Timer(vcl::TObject* Sender);
     void K7Click(vcl::TObject* Sender);
     void K6Click(vcl::TObject* Sender);
-    void dir1Click(vcl::TObject* Sender);
-    void dir2Click(vcl::TObject* Sender);
-    void dir3Click(vcl::TObject* Sender);
-    void dir4Click(vcl::TObject* Sender);
-    void dir5Click(vcl::TObject* Sender);
-    void SaveDirectory11Click(vcl::TObject* Sender);
-    void SaveDirectory21Click(vcl::TObject* Sender);
-    void SaveDirectory31Click(vcl::TObject* Sender);
-    void SaveDirectory41Click(vcl::TObject* Sender);
-    void SaveDirectory51Click(vcl::TObject* Sender);
 
 private:
     void CreateControls();

@@ -9,6 +9,9 @@
 #include "view/viewsetup.h"
 #include "view/viewwin.h"
 
+#include <stdexcept>
+#include <string>
+
 namespace {
 
 // The pane the context menu was opened on: PopupComponent compared with All1 ... All12 in turn.
@@ -49,43 +52,6 @@ void AdvanceSlideShow(TImageForm& form) {
 }
 
 } // namespace
-
-void TImageForm::All1DblClick(vcl::TObject*) {
-    Enlarge(All1->PictureName());
-}
-void TImageForm::All2DblClick(vcl::TObject*) {
-    Enlarge(All2->PictureName());
-}
-void TImageForm::All3DblClick(vcl::TObject*) {
-    Enlarge(All3->PictureName());
-}
-void TImageForm::All4DblClick(vcl::TObject*) {
-    Enlarge(All4->PictureName());
-}
-void TImageForm::All5DblClick(vcl::TObject*) {
-    Enlarge(All5->PictureName());
-}
-void TImageForm::All6DblClick(vcl::TObject*) {
-    Enlarge(All6->PictureName());
-}
-void TImageForm::All7DblClick(vcl::TObject*) {
-    Enlarge(All7->PictureName());
-}
-void TImageForm::All8DblClick(vcl::TObject*) {
-    Enlarge(All8->PictureName());
-}
-void TImageForm::All9DblClick(vcl::TObject*) {
-    Enlarge(All9->PictureName());
-}
-void TImageForm::All10DblClick(vcl::TObject*) {
-    Enlarge(All10->PictureName());
-}
-void TImageForm::All11DblClick(vcl::TObject*) {
-    Enlarge(All11->PictureName());
-}
-void TImageForm::All12DblClick(vcl::TObject*) {
-    Enlarge(All12->PictureName());
-}
 
 void TImageForm::K4Click(vcl::TObject*) {
     if (picture::TAll* pane = SourcePane(*this))
@@ -145,6 +111,10 @@ void TImageForm::K6Click(vcl::TObject*) {}
 
 namespace {
 
+void EnlargeSlot(TImageForm& form, int slot) {
+    Enlarge(form.Pane(slot)->PictureName());
+}
+
 void LoadSavedDirectory(TImageForm& form, int slot) {
     const std::string directory = settings::LoadDirectory(slot);
     if (directory.empty() || directory == form.DirectoryListBox1->Directory()) return;
@@ -156,35 +126,42 @@ void SaveCurrentDirectory(TImageForm& form, int slot) {
         settings::SaveDirectory(slot, form.DirectoryListBox1->Directory()));
 }
 
+struct NamedSlotHandler {
+    std::string_view name;
+    void (*command)(TImageForm&, int slot);
+    int slot;
+};
+
+constexpr NamedSlotHandler kSlotHandlers[] = {
+    {"All1DblClick", EnlargeSlot, 1},
+    {"All2DblClick", EnlargeSlot, 2},
+    {"All3DblClick", EnlargeSlot, 3},
+    {"All4DblClick", EnlargeSlot, 4},
+    {"All5DblClick", EnlargeSlot, 5},
+    {"All6DblClick", EnlargeSlot, 6},
+    {"All7DblClick", EnlargeSlot, 7},
+    {"All8DblClick", EnlargeSlot, 8},
+    {"All9DblClick", EnlargeSlot, 9},
+    {"All10DblClick", EnlargeSlot, 10},
+    {"All11DblClick", EnlargeSlot, 11},
+    {"All12DblClick", EnlargeSlot, 12},
+    {"dir1Click", LoadSavedDirectory, 1},
+    {"dir2Click", LoadSavedDirectory, 2},
+    {"dir3Click", LoadSavedDirectory, 3},
+    {"dir4Click", LoadSavedDirectory, 4},
+    {"dir5Click", LoadSavedDirectory, 5},
+    {"SaveDirectory11Click", SaveCurrentDirectory, 1},
+    {"SaveDirectory21Click", SaveCurrentDirectory, 2},
+    {"SaveDirectory31Click", SaveCurrentDirectory, 3},
+    {"SaveDirectory41Click", SaveCurrentDirectory, 4},
+    {"SaveDirectory51Click", SaveCurrentDirectory, 5},
+};
+
 } // namespace
 
-void TImageForm::dir1Click(vcl::TObject*) {
-    LoadSavedDirectory(*this, 1);
-}
-void TImageForm::dir2Click(vcl::TObject*) {
-    LoadSavedDirectory(*this, 2);
-}
-void TImageForm::dir3Click(vcl::TObject*) {
-    LoadSavedDirectory(*this, 3);
-}
-void TImageForm::dir4Click(vcl::TObject*) {
-    LoadSavedDirectory(*this, 4);
-}
-void TImageForm::dir5Click(vcl::TObject*) {
-    LoadSavedDirectory(*this, 5);
-}
-void TImageForm::SaveDirectory11Click(vcl::TObject*) {
-    SaveCurrentDirectory(*this, 1);
-}
-void TImageForm::SaveDirectory21Click(vcl::TObject*) {
-    SaveCurrentDirectory(*this, 2);
-}
-void TImageForm::SaveDirectory31Click(vcl::TObject*) {
-    SaveCurrentDirectory(*this, 3);
-}
-void TImageForm::SaveDirectory41Click(vcl::TObject*) {
-    SaveCurrentDirectory(*this, 4);
-}
-void TImageForm::SaveDirectory51Click(vcl::TObject*) {
-    SaveCurrentDirectory(*this, 5);
+vcl::TNotifyEvent TImageForm::SlotHandler(std::string_view name) {
+    for (const NamedSlotHandler& handler : kSlotHandlers)
+        if (handler.name == name)
+            return [this, handler](vcl::TObject*) { handler.command(*this, handler.slot); };
+    throw std::out_of_range("no handler " + std::string(name));
 }

@@ -77,7 +77,7 @@ TEST_F(InfoBoxesTest, TheBoxesCanBeOpenTogether) {
     ImageForm->readme1Click(ImageForm->readme1);
     ImageForm->PopupMenu1->SetPopupComponent(ImageForm->All1);
     ImageForm->K5Click(ImageForm->K5);
-    ImageForm->All1DblClick(ImageForm->All1);
+    ImageForm->All1->DblClick();
     for (QWidget* window : {static_cast<QWidget*>(ImageForm), static_cast<QWidget*>(AboutBox),
                             static_cast<QWidget*>(OKBottomDlg), static_cast<QWidget*>(OKBottomDlg1),
                             static_cast<QWidget*>(ViewForm)})

@@ -79,7 +79,7 @@ TEST_F(SettingsTest, FirstRunOpensCentredWithTheDesignState) {
     ExpectCentred();
     // An empty slot changes nothing.
     const std::string before = ImageForm->DirectoryListBox1->Directory();
-    RunFromEventLoop([] { ImageForm->dir4Click(ImageForm->dir4); });
+    RunFromEventLoop([] { ImageForm->dir4->Click(); });
     EXPECT_EQ(ImageForm->DirectoryListBox1->Directory(), before);
     EXPECT_TRUE(boxes.empty());
 }
@@ -176,7 +176,7 @@ TEST_F(SettingsTest, AFailedStartUpReadEndsItsHandlerQuietly) {
             EXPECT_EQ(ImageForm->DirectoryItem(slot)->Caption(),
                       "SaveDirectory" + std::to_string(slot) + ": No data");
         const std::string before = ImageForm->DirectoryListBox1->Directory();
-        RunFromEventLoop([] { ImageForm->dir2Click(ImageForm->dir2); });
+        RunFromEventLoop([] { ImageForm->dir2->Click(); });
         EXPECT_EQ(ErrorTexts(), std::vector<std::string>{"'DIR2' のﾃﾞｰﾀ型が不正です."});
         EXPECT_EQ(ImageForm->DirectoryListBox1->Directory(), before);
     }
@@ -197,7 +197,7 @@ TEST_F(SettingsTest, ARefusedWriteIsReportedWithTheValuesName) {
     RunFromEventLoop([] { ImageForm->K7Click(ImageForm->K7); });
     EXPECT_EQ(ErrorTexts(), std::vector<std::string>{"'filter' の設定に失敗しました."});
     boxes.clear();
-    RunFromEventLoop([] { ImageForm->SaveDirectory21Click(ImageForm->SaveDirectory21); });
+    RunFromEventLoop([] { ImageForm->SaveDirectory21->Click(); });
     EXPECT_EQ(ErrorTexts(), std::vector<std::string>{"'DIR2' の設定に失敗しました."});
     EXPECT_EQ(ImageForm->DirectoryItem(2)->Caption(), "");
 }
@@ -207,14 +207,14 @@ TEST_F(SettingsTest, SavedDirectoriesAreKeptAndGoneBackTo) {
     const fs::path first = MakePictureFolder("first", {"one.bmp"});
     const fs::path second = MakePictureFolder("second", {"two.bmp", "three.bmp"});
     OpenFolder(first);
-    ImageForm->SaveDirectory31Click(ImageForm->SaveDirectory31);
+    ImageForm->SaveDirectory31->Click();
     EXPECT_EQ(StoredText("DIR3"), first.string());
     EXPECT_EQ(ImageForm->DirectoryItem(3)->Caption(), first.string());
 
     Restart();
     EXPECT_EQ(ImageForm->DirectoryItem(3)->Caption(), first.string());
     OpenFolder(second);
-    ImageForm->dir3Click(ImageForm->dir3);
+    ImageForm->dir3->Click();
     EXPECT_EQ(ImageForm->DirectoryListBox1->Directory(), first.string());
     EXPECT_EQ(fs::current_path(), first);
     EXPECT_EQ(ImageForm->FileListBox1->Count(), 1);
@@ -222,12 +222,12 @@ TEST_F(SettingsTest, SavedDirectoriesAreKeptAndGoneBackTo) {
 
     // The slot of the directory already shown fills no page.
     ImageForm->All1->SetPictureName("");
-    ImageForm->dir3Click(ImageForm->dir3);
+    ImageForm->dir3->Click();
     EXPECT_EQ(ImageForm->All1->PictureName(), "");
 
     // Saving the slot again from elsewhere replaces both.
     OpenFolder(second);
-    ImageForm->SaveDirectory31Click(ImageForm->SaveDirectory31);
+    ImageForm->SaveDirectory31->Click();
     EXPECT_EQ(StoredText("DIR3"), second.string());
     EXPECT_EQ(ImageForm->DirectoryItem(3)->Caption(), second.string());
     EXPECT_TRUE(ErrorTexts().empty());
@@ -238,7 +238,7 @@ TEST_F(SettingsTest, AStoredPathWithATerminatingZeroReadsTheSame) {
     Store({{"DIR5", {}, folder.string() + std::string(1, '\0')}});
     CreateForms();
     EXPECT_EQ(ImageForm->DirectoryItem(5)->Caption(), folder.string());
-    ImageForm->dir5Click(ImageForm->dir5);
+    ImageForm->dir5->Click();
     EXPECT_EQ(ImageForm->DirectoryListBox1->Directory(), folder.string());
 }
 
@@ -247,10 +247,10 @@ TEST_F(SettingsTest, AVanishedDirectoryIsReportedAndTheListStays) {
     const fs::path gone = MakePictureFolder("gone", {"g.bmp"});
     const fs::path here = MakePictureFolder("here", {"h.bmp"});
     OpenFolder(gone);
-    ImageForm->SaveDirectory11Click(ImageForm->SaveDirectory11);
+    ImageForm->SaveDirectory11->Click();
     OpenFolder(here);
     fs::remove_all(gone);
-    RunFromEventLoop([] { ImageForm->dir1Click(ImageForm->dir1); });
+    RunFromEventLoop([] { ImageForm->dir1->Click(); });
     EXPECT_EQ(ErrorTexts(), std::vector<std::string>{"ﾌｧｲﾙが見つかりません."});
     EXPECT_EQ(ImageForm->DirectoryListBox1->Directory(), here.string());
     EXPECT_EQ(ImageForm->FileListBox1->Directory(), here.string());

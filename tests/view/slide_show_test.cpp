@@ -145,7 +145,7 @@ TEST_F(SlideShowTest, ClosingTheViewStopsTheShowAndTheNextStartGoesOn) {
     EXPECT_FALSE(ViewForm->isVisible());
     EXPECT_FALSE(ImageForm->Timer1->Enabled());
     // A double-click shows the window again without restarting the show.
-    ImageForm->All1DblClick(ImageForm->All1);
+    ImageForm->All1->DblClick();
     EXPECT_TRUE(ViewForm->isVisible());
     EXPECT_FALSE(ImageForm->Timer1->Enabled());
     Start(false, false);

@@ -25,23 +25,13 @@ protected:
 };
 
 TEST_F(ViewWindowTest, EveryDoubleClickLoadsItsPaneAndShowsTheWindow) {
-    using Handler = void (TImageForm::*)(vcl::TObject*);
-    const Handler handlers[kSlotCount] = {
-        &TImageForm::All1DblClick,  &TImageForm::All2DblClick,  &TImageForm::All3DblClick,
-        &TImageForm::All4DblClick,  &TImageForm::All5DblClick,  &TImageForm::All6DblClick,
-        &TImageForm::All7DblClick,  &TImageForm::All8DblClick,  &TImageForm::All9DblClick,
-        &TImageForm::All10DblClick, &TImageForm::All11DblClick, &TImageForm::All12DblClick};
     for (int k = 1; k <= kSlotCount; ++k) {
         SCOPED_TRACE(k);
         const fs::path file = folder / ("slot" + std::to_string(k) + ".bmp");
         WriteBmp(file, k, 2 * k);
         ImageForm->Pane(k)->SetPictureName(file.string());
         ViewForm->Close();
-        // Taken out of the array first: with -fsanitize=undefined, GCC 12 computes the index of
-        // an array element called through "->*" only on the virtual-function path and reads an
-        // unset register for it on the other, so the call itself would index out of bounds.
-        const Handler handler = handlers[k - 1];
-        (ImageForm->*handler)(ImageForm->Pane(k));
+        ImageForm->Pane(k)->DblClick();
         EXPECT_EQ(ViewForm->All1->PictureName(), file.string());
         EXPECT_EQ(ViewForm->All1->Width(), k); // at its own size, not stretched
         EXPECT_EQ(ViewForm->All1->Height(), 2 * k);
@@ -58,19 +48,19 @@ TEST_F(ViewWindowTest, TheRealDoubleClickReachesTheHandler) {
 }
 
 TEST_F(ViewWindowTest, EachDoubleClickReadsTheFileAgain) {
-    ImageForm->All1DblClick(ImageForm->All1);
+    ImageForm->All1->DblClick();
     EXPECT_EQ(ViewForm->All1->Width(), 20);
     WriteBmp(folder / "a.bmp", 33, 44);
-    ImageForm->All1DblClick(ImageForm->All1);
+    ImageForm->All1->DblClick();
     EXPECT_EQ(ViewForm->All1->Width(), 33);
     EXPECT_EQ(ViewForm->All1->Height(), 44);
 }
 
 TEST_F(ViewWindowTest, AnEmptyPaneClearsTheViewAndShowsItEmpty) {
-    ImageForm->All1DblClick(ImageForm->All1);
+    ImageForm->All1->DblClick();
     ViewForm->Close();
     boxes.clear();
-    ImageForm->All12DblClick(ImageForm->All12); // the page holds two files
+    ImageForm->All12->DblClick(); // the page holds two files
     EXPECT_EQ(ViewForm->All1->PictureName(), "");
     EXPECT_EQ(ViewForm->All1->Picture()->Width(), 0);
     EXPECT_TRUE(ViewForm->isVisible());
@@ -80,7 +70,7 @@ TEST_F(ViewWindowTest, AnEmptyPaneClearsTheViewAndShowsItEmpty) {
 TEST_F(ViewWindowTest, AReportedFailureLeavesTheViewEmptyAndShowsIt) {
     WriteBrokenBmp(folder / "a.bmp");
     boxes.clear();
-    ImageForm->All1DblClick(ImageForm->All1);
+    ImageForm->All1->DblClick();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(ViewForm->All1->PictureName(), "");
     EXPECT_EQ(ViewForm->All1->Error(), 2);
@@ -90,7 +80,7 @@ TEST_F(ViewWindowTest, AReportedFailureLeavesTheViewEmptyAndShowsIt) {
 TEST_F(ViewWindowTest, ADeletedBitmapIsReportedAndTheWindowDoesNotComeUp) {
     fs::remove(folder / "b.bmp");
     boxes.clear();
-    RunFromEventLoop([] { ImageForm->All2DblClick(ImageForm->All2); });
+    RunFromEventLoop([] { ImageForm->All2->DblClick(); });
     ASSERT_EQ(ErrorTexts().size(), 1u);
     EXPECT_EQ(ViewForm->All1->PictureName(), (folder / "b.bmp").string());
     EXPECT_FALSE(ViewForm->isVisible());
@@ -110,20 +100,20 @@ TEST_F(ViewWindowTest, EnlargeLoadsTheSourcePaneAndAlwaysShows) {
 }
 
 TEST_F(ViewWindowTest, AMinimizedViewStaysMinimized) {
-    ImageForm->All1DblClick(ImageForm->All1);
+    ImageForm->All1->DblClick();
     ViewForm->showMinimized();
-    ImageForm->All2DblClick(ImageForm->All2);
+    ImageForm->All2->DblClick();
     EXPECT_EQ(ViewForm->All1->PictureName(), (folder / "b.bmp").string());
     EXPECT_TRUE(ViewForm->isMinimized());
 }
 
 TEST_F(ViewWindowTest, ClosedWindowComesBackWithItsSizeAndPlace) {
-    ImageForm->All1DblClick(ImageForm->All1);
+    ImageForm->All1->DblClick();
     ViewForm->setGeometry(60, 70, 300, 200);
     const QRect before = ViewForm->geometry();
     ViewForm->close();
     EXPECT_FALSE(ViewForm->isVisible());
-    ImageForm->All2DblClick(ImageForm->All2);
+    ImageForm->All2->DblClick();
     EXPECT_EQ(ViewForm->geometry(), before);
 }
 
@@ -132,7 +122,7 @@ TEST_F(ViewWindowTest, ScrollBarsComeForALargePictureAndGoForASmallOne) {
     WriteBmp(folder / "small.bmp", 100, 80);
     ImageForm->All1->SetPictureName((folder / "large.bmp").string());
     ImageForm->All2->SetPictureName((folder / "small.bmp").string());
-    ImageForm->All1DblClick(ImageForm->All1);
+    ImageForm->All1->DblClick();
     ViewForm->resize(400, 300);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(ViewForm));
     QScrollArea* area = Scroller();
@@ -143,7 +133,7 @@ TEST_F(ViewWindowTest, ScrollBarsComeForALargePictureAndGoForASmallOne) {
     EXPECT_EQ(area->verticalScrollBar()->maximum(), 700 - area->viewport()->height());
 
     area->horizontalScrollBar()->setValue(200);
-    ImageForm->All2DblClick(ImageForm->All2);
+    ImageForm->All2->DblClick();
     QTRY_VERIFY(!area->horizontalScrollBar()->isVisible());
     EXPECT_FALSE(area->verticalScrollBar()->isVisible());
     // At the top-left corner of the client area.
