@@ -7,17 +7,20 @@ namespace {
 
 constexpr std::array<std::string_view, 4> kBuiltIn{".BMP", ".ICO", ".WMF", ".EMF"};
 
+constexpr bool kInfoFirst = true, kPreview = true, kAspect = true;
+
 // Tested in this order; the first match decides.
 constexpr std::array<PluginFormat, 9> kPlugins{{
-    {".JPG", 1, "ifjpeg.spi", "JPG"},
-    {".JPE", 1, "ifjpeg.spi", "JPG"},
-    {".GIF", 2, "ifgif.spi", "GIF"},
-    {".TIF", 3, "iftiff.spi", "TIFF"},
-    {".PIC", 4, "ifpic.spi", "PIC"},
-    {".P2", 5, "ifpic2.spi", "PIC2"},
-    {".MAG", 6, "ifmag.spi", "MAG"},
-    {".Q4", 7, "ifxld4.spi", "XLD4"},
-    {".PI", 8, "ifpi.spi", "PI"},
+    // extension, kind, library, label, reads info first, has a preview, corrects the aspect
+    {".JPG", 1, "ifjpeg.spi", "JPG", kInfoFirst, kPreview, !kAspect},
+    {".JPE", 1, "ifjpeg.spi", "JPG", kInfoFirst, kPreview, !kAspect},
+    {".GIF", 2, "ifgif.spi", "GIF", !kInfoFirst, !kPreview, !kAspect},
+    {".TIF", 3, "iftiff.spi", "TIFF", !kInfoFirst, !kPreview, !kAspect},
+    {".PIC", 4, "ifpic.spi", "PIC", !kInfoFirst, !kPreview, kAspect},
+    {".P2", 5, "ifpic2.spi", "PIC2", !kInfoFirst, !kPreview, kAspect},
+    {".MAG", 6, "ifmag.spi", "MAG", !kInfoFirst, !kPreview, !kAspect},
+    {".Q4", 7, "ifxld4.spi", "XLD4", !kInfoFirst, !kPreview, !kAspect},
+    {".PI", 8, "ifpi.spi", "PI", !kInfoFirst, !kPreview, !kAspect},
 }};
 
 } // namespace

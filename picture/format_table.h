@@ -13,6 +13,16 @@ struct PluginFormat {
     int32_t kind;               // 1 to 8
     std::string_view library;   // bare file name
     std::string_view label;     // names the library in the "not found" reason
+    // The information record is read before the decode: it sizes the bitmap and gives the
+    // pane its full size; the others size the bitmap by the delivered header.
+    bool readsInfoFirst = false;
+    // A preview load decodes a quarter-sized picture through the plug-in's preview entry.
+    bool hasPreview = false;
+    // The record's pixel densities stretch the decoded picture to its displayed aspect.
+    bool correctsAspect = false;
+
+    // Whether the load calls the plug-in's information entry, so that the plug-in must have it.
+    bool NeedsInfoRecord() const { return readsInfoFirst || correctsAspect; }
 };
 
 // ".BMP", ".ICO", ".WMF" and ".EMF": read by the class library's picture object.

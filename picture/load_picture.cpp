@@ -1,5 +1,5 @@
 // The pane's load operation: the extension decides the loader; the plug-in paths decode into a
-// bitmap, build a palette for an 8-bit screen and correct the aspect of PIC and PIC2 pictures.
+// bitmap, build a palette for an 8-bit screen and correct the aspect where the format table says.
 // Every plug-in library and memory handle is released on every path, exceptions included.
 #include "picture/all.h"
 #include "picture/delivered_picture.h"
@@ -75,12 +75,13 @@ private:
     void FailPluginMissing(const PluginFormat& format);
     void FailPluginCall(int32_t result);
     bool LookUpEntryPoints();
-    void JpegPath();
+    void InfoFirstPath();
     void BitmapPath();
     void CorrectAspect(const vcl::TBitmap& decoded);
     platform::HPALETTE BuildPalette(const DeliveredPicture& delivered);
 
     TAll& pane_;
+    const PluginFormat* format_ = nullptr; // null for the built-in formats
     std::unique_ptr<platform::ScopedLibrary> library_;
     EntryPoints entries_;
 };
@@ -117,7 +118,6 @@ void LoadOperation::FailPluginCall(int32_t result) {
 void LoadOperation::Run() {
     pane_.error_ = kLoadOk;
     const std::string ext = platform::UpperCaseAscii(platform::ExtractFileExt(pane_.pictureName_));
-    const PluginFormat* format = nullptr;
     if (IsBuiltInExtension(ext)) {
         pane_.pluginKind_ = 0;
         try {
@@ -128,22 +128,22 @@ void LoadOperation::Run() {
             pane_.pictureName_.clear();
             return;
         }
-    } else if ((format = FindPluginFormat(ext))) {
-        pane_.pluginKind_ = format->kind;
-        library_ = std::make_unique<platform::ScopedLibrary>(std::string(format->library));
+    } else if ((format_ = FindPluginFormat(ext))) {
+        pane_.pluginKind_ = format_->kind;
+        library_ = std::make_unique<platform::ScopedLibrary>(std::string(format_->library));
     } else {
         FailUnsupported();
         return;
     }
-    if (pane_.pluginKind_ != 1) {
-        pane_.preView_ = false;
+    if (!format_ || !format_->hasPreview) pane_.preView_ = false;
+    if (!format_ || !format_->readsInfoFirst) {
         pane_.orgWidth_ = 0;
         pane_.orgHeight_ = 0;
     }
-    if (pane_.pluginKind_ == 0) return;
+    if (!format_) return;
     if (!*library_) {
         library_.reset();
-        FailPluginMissing(*format);
+        FailPluginMissing(*format_);
         return;
     }
     if (!LookUpEntryPoints()) {
@@ -156,18 +156,17 @@ void LoadOperation::Run() {
         FailPluginCall(SPI_FILE_READ_ERROR);
         return;
     }
-    if (pane_.pluginKind_ == 1)
-        JpegPath();
+    if (format_->readsInfoFirst)
+        InfoFirstPath();
     else
         BitmapPath();
 }
 
 bool LoadOperation::LookUpEntryPoints() {
-    const int32_t kind = pane_.pluginKind_;
-    const bool withInfo = kind == 1 || kind == 4 || kind == 5;
+    const bool withInfo = format_->NeedsInfoRecord();
     if (withInfo) entries_.getPictureInfo = library_->entry<SpiGetPictureInfoFn>("GetPictureInfo");
     // Only a preview load calls GetPreview; a plug-in without it still decodes at full size.
-    const bool withPreview = kind == 1 && pane_.preView_;
+    const bool withPreview = format_->hasPreview && pane_.preView_;
     if (withPreview) entries_.getPreview = library_->entry<SpiGetPictureFn>("GetPreview");
     entries_.getPicture = library_->entry<SpiGetPictureFn>("GetPicture");
     if (!entries_.getPicture) return false;
@@ -176,7 +175,7 @@ bool LoadOperation::LookUpEntryPoints() {
     return true;
 }
 
-void LoadOperation::JpegPath() {
+void LoadOperation::InfoFirstPath() {
     // The path is passed whole; the plug-in reads it up to its terminating zero.
     const char* name = pane_.pictureName_.c_str();
     SpiPictureInfo info{};
@@ -301,7 +300,7 @@ void LoadOperation::BitmapPath() {
     TransferRows(bitmap, delivered);
     delivered.Release();
     pane_.Picture()->SetGraphic(&bitmap);
-    if (pane_.pluginKind_ == 4 || pane_.pluginKind_ == 5) CorrectAspect(bitmap);
+    if (format_->correctsAspect) CorrectAspect(bitmap);
     if (palette) {
         if (vcl::TCanvas* formCanvas = ParentFormCanvas(pane_)) {
             platform::HDC form = formCanvas->Handle();

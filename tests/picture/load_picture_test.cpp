@@ -261,6 +261,59 @@ INSTANTIATE_TEST_SUITE_P(
                       ExtensionCase{"/p/a.pc", 0}, ExtensionCase{"/p/A.B/FILE", 0},
                       ExtensionCase{"/p/a.", 0}, ExtensionCase{"/p/a.png", 0}));
 
+// What the format table says of each format, as the load shows it: whether the record is read
+// before the decode (and sizes the pane's full size), whether a preview load stays a preview, and
+// whether the record is read after the decode to correct the aspect.
+struct FormatEntriesCase {
+    const char* extension;
+    const char* stem;
+    std::vector<std::string> entries; // the plug-in calls of a load with preview asked for
+    bool keepsPreview;
+    int32_t orgWidth; // the record's width when it was read first, else 0
+};
+
+void PrintTo(const FormatEntriesCase& c, std::ostream* out) {
+    *out << c.extension;
+}
+
+class FormatEntriesTest : public PaneTest,
+                          public ::testing::WithParamInterface<FormatEntriesCase> {};
+
+TEST_P(FormatEntriesTest, EachFormatCallsTheEntriesItsTableRowNames) {
+    const FormatEntriesCase c = GetParam();
+    pane->SetPreView(true);
+    spiscript::QueueInfo(c.stem, {SPI_OK, 8, 6});
+    spiscript::QueuePicture(c.stem, "GetPicture", {SPI_OK, 8, 6, 24});
+    spiscript::QueuePicture(c.stem, "GetPreview", {SPI_OK, 2, 2, 24});
+    pane->SetPictureName(std::string("/p/a.") + c.extension);
+    EXPECT_EQ(pane->Error(), 0);
+    std::vector<std::string> entries;
+    for (const auto& call : EntryCalls())
+        entries.push_back(call.entry);
+    EXPECT_EQ(entries, c.entries);
+    EXPECT_EQ(pane->PreView(), c.keepsPreview);
+    EXPECT_EQ(pane->OrgWidth(), c.orgWidth);
+}
+
+const std::vector<std::string> kRecordThenPreview{"GetPictureInfo", "GetPreview"};
+const std::vector<std::string> kDecodeOnly{"GetPicture"};
+const std::vector<std::string> kDecodeThenRecord{"GetPicture", "GetPictureInfo"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FormatEntriesTest,
+    ::testing::Values(FormatEntriesCase{"jpg", "ifjpeg", kRecordThenPreview, true, 8},
+                      FormatEntriesCase{"jpe", "ifjpeg", kRecordThenPreview, true, 8},
+                      FormatEntriesCase{"gif", "ifgif", kDecodeOnly, false, 0},
+                      FormatEntriesCase{"tif", "iftiff", kDecodeOnly, false, 0},
+                      FormatEntriesCase{"pic", "ifpic", kDecodeThenRecord, false, 0},
+                      FormatEntriesCase{"p2", "ifpic2", kDecodeThenRecord, false, 0},
+                      FormatEntriesCase{"mag", "ifmag", kDecodeOnly, false, 0},
+                      FormatEntriesCase{"q4", "ifxld4", kDecodeOnly, false, 0},
+                      FormatEntriesCase{"pi", "ifpi", kDecodeOnly, false, 0}),
+    [](const ::testing::TestParamInfo<FormatEntriesCase>& info) {
+        return std::string(info.param.extension);
+    });
+
 struct AspectCase {
     uint16_t x, y;
     int32_t width, height;
