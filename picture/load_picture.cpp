@@ -5,6 +5,7 @@
 #include "picture/delivered_picture.h"
 #include "picture/format_table.h"
 #include "picture/parent_form.h"
+#include "picture/prefix_retry.h"
 
 #include "platform/codepage.h"
 #include "platform/dib.h"
@@ -23,8 +24,6 @@
 namespace picture {
 namespace {
 
-// Offset of the picture data tried again when offset 0 fails (files with a 128-byte prefix).
-constexpr int32_t kRetryOffset = 128;
 constexpr uint32_t kFlagFileOnDisk = SPI_INPUT_FILE;
 
 // Each dimension of a preview is a quarter, rounded up.
@@ -178,18 +177,12 @@ bool LoadOperation::LookUpEntryPoints() {
 void LoadOperation::InfoFirstPath() {
     // The path is passed whole; the plug-in reads it up to its terminating zero.
     const char* name = pane_.pictureName_.c_str();
-    SpiPictureInfo info{};
-    int32_t offset = 0;
-    int32_t result = entries_.getPictureInfo(name, 0, kFlagFileOnDisk, &info);
-    if (result != 0) {
-        info = SpiPictureInfo{};
-        result = entries_.getPictureInfo(name, kRetryOffset, kFlagFileOnDisk, &info);
-        if (result == 0) offset = kRetryOffset;
-    }
-    if (result != 0) {
-        FailPluginCall(result);
+    const InfoRecordRead record = ReadInfoRecord(entries_.getPictureInfo, name);
+    if (record.result != 0) {
+        FailPluginCall(record.result);
         return;
     }
+    const SpiPictureInfo& info = record.info;
     TextInfoGuard textInfo(info.textInfo);
     vcl::TBitmap bitmap;
     pane_.orgWidth_ = info.width;
@@ -203,7 +196,8 @@ void LoadOperation::InfoFirstPath() {
     HGLOBAL32 infoHandle = 0;
     HGLOBAL32 bitsHandle = 0;
     SpiGetPictureFn decode = pane_.preView_ ? entries_.getPreview : entries_.getPicture;
-    result = decode(name, offset, kFlagFileOnDisk, &infoHandle, &bitsHandle, nullptr, 0);
+    const int32_t result =
+        decode(name, record.offset, kFlagFileOnDisk, &infoHandle, &bitsHandle, nullptr, 0);
     if (result != 0) {
         FailPluginCall(result);
         return;
@@ -257,20 +251,12 @@ platform::HPALETTE LoadOperation::BuildPalette(const DeliveredPicture& delivered
 
 void LoadOperation::BitmapPath() {
     const char* name = pane_.pictureName_.c_str();
-    HGLOBAL32 infoHandle = 0;
-    HGLOBAL32 bitsHandle = 0;
-    int32_t result =
-        entries_.getPicture(name, 0, kFlagFileOnDisk, &infoHandle, &bitsHandle, nullptr, 0);
-    if (result == SPI_NOT_SUPPORTED) {
-        infoHandle = bitsHandle = 0;
-        result = entries_.getPicture(name, kRetryOffset, kFlagFileOnDisk, &infoHandle, &bitsHandle,
-                                     nullptr, 0);
-    }
-    if (result != 0) {
-        FailPluginCall(result);
+    const PictureRead read = DecodePicture(entries_.getPicture, name);
+    if (read.result != 0) {
+        FailPluginCall(read.result);
         return;
     }
-    DeliveredPicture delivered(infoHandle, bitsHandle);
+    DeliveredPicture delivered(read.info, read.bits);
     if (!delivered.Lock() || !delivered.HasHeader()) {
         const bool locked = delivered.Info() && delivered.Bits();
         delivered.Release();

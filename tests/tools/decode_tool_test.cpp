@@ -1,9 +1,13 @@
 // The real zorvane-decode run on real files in a real folder: its options, exit statuses, the
 // reason on standard error, indexed and RGB output, the size of metafile output.
+#include "picture/all.h"
+#include "tests/examples/examples.h"
 #include "tests/metafile/record_writer.h"
 #include "tests/support/samples.h"
 #include "tests/support/spi_host.h"
 #include "tests/tools/png_reader.h"
+#include "vcl/dialogs.h"
+#include "vcl/graphics/bitmap.h"
 
 #include <QImage>
 #include <QProcess>
@@ -197,6 +201,45 @@ TEST(DecodeToolTest, SampleJpegBecomesPngAndPrintsItsRecord) {
     EXPECT_EQ(r.out.trimmed(), QString("%1 x %2")
                                    .arg(image.width() / 4 + (image.width() % 4 ? 1 : 0))
                                    .arg(image.height() / 4 + (image.height() % 4 ? 1 : 0)));
+}
+
+// Each plug-in format's example behind a 128-byte prefix, as some programs save pictures: the
+// browser's pane and the tool (its PNG and its record) read it at offset 128 and get what they
+// get from the example itself at offset 0.
+TEST(DecodeToolTest, PicturesBehindA128BytePrefixAreReadByThePaneAndTheTool) {
+    vcl::ScopedMessageBoxAnswerer noBoxes([](const vcl::MessageBoxRequest& box) {
+        ADD_FAILURE() << box.text;
+        return vcl::MsgButton::Ok;
+    });
+    QTemporaryDir dir;
+    for (const examples::PluginExample& example : examples::kPluginExamples) {
+        SCOPED_TRACE(example.file);
+        const QString plain = QString::fromStdString(examples::Path(example.file).string());
+        QFile original(plain);
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        const QString prefixed = dir.path() + "/" + example.file;
+        QFile copy(prefixed);
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write(QByteArray(128, '\0') + original.readAll());
+        copy.close();
+
+        picture::TAll pane(nullptr);
+        pane.SetPictureName(plain.toStdString());
+        const QImage atZero = pane.Picture()->Bitmap()->Image();
+        pane.SetPictureName(prefixed.toStdString());
+        EXPECT_EQ(pane.Error(), 0);
+        EXPECT_EQ(pane.Picture()->Bitmap()->Image(), atZero);
+
+        ASSERT_EQ(Decode({plain, dir.path() + "/plain.png"}).exitCode, 0);
+        const ToolRun converted = Decode({prefixed, dir.path() + "/prefixed.png"});
+        ASSERT_EQ(converted.exitCode, 0) << converted.err.toStdString();
+        EXPECT_EQ(QImage(dir.path() + "/prefixed.png"), QImage(dir.path() + "/plain.png"));
+
+        const ToolRun record = Decode({"--info", prefixed});
+        ASSERT_EQ(record.exitCode, 0) << record.err.toStdString();
+        QString recordAtZero = Decode({"--info", plain}).out;
+        EXPECT_EQ(record.out, recordAtZero.replace("offset\t0\n", "offset\t128\n"));
+    }
 }
 
 // Every sample of the formats plug-ins deliver with a palette, converted in one run, compared

@@ -1,6 +1,7 @@
 #include "tools/zorvane-decode/plugin_record.h"
 
 #include "picture/all.h"
+#include "picture/prefix_retry.h"
 #include "platform/dynlib.h"
 #include "plugins/spi.h"
 
@@ -20,19 +21,13 @@ int PrintPluginRecord(const picture::PluginFormat& format, const std::string& fi
         std::fprintf(stderr, "%s has no GetPictureInfo\n", std::string(format.library).c_str());
         return picture::kLoadPluginIncomplete;
     }
-    SpiPictureInfo info{};
-    int32_t offset = 0;
-    int32_t result = getInfo(file.c_str(), 0, SPI_INPUT_FILE, &info);
-    if (result != 0) {
-        info = SpiPictureInfo{};
-        result = getInfo(file.c_str(), 128, SPI_INPUT_FILE, &info);
-        offset = 128;
+    const picture::InfoRecordRead record = picture::ReadInfoRecord(getInfo, file.c_str());
+    if (record.result != 0) {
+        std::fprintf(stderr, "%s [%s]\n",
+                     std::string(picture::PluginResultText(record.result)).c_str(), file.c_str());
+        return record.result;
     }
-    if (result != 0) {
-        std::fprintf(stderr, "%s [%s]\n", std::string(picture::PluginResultText(result)).c_str(),
-                     file.c_str());
-        return result;
-    }
+    const SpiPictureInfo& info = record.info;
     std::string text;
     if (info.textInfo) {
         if (const void* block = GlobalLock(info.textInfo)) {
@@ -45,7 +40,7 @@ int PrintPluginRecord(const picture::PluginFormat& format, const std::string& fi
     }
     std::printf("plugin\t%s\noffset\t%d\nleft\t%d\ntop\t%d\nwidth\t%d\nheight\t%d\n"
                 "x_density\t%u\ny_density\t%u\nbits_per_pixel\t%d\n",
-                std::string(format.library).c_str(), offset, info.left, info.top, info.width,
+                std::string(format.library).c_str(), record.offset, info.left, info.top, info.width,
                 info.height, info.xDensity, info.yDensity, info.bitsPerPixel);
     if (!text.empty()) std::printf("text\t%s\n", text.c_str());
     return 0;
