@@ -233,6 +233,27 @@ TEST_F(SettingsTest, SavedDirectoriesAreKeptAndGoneBackTo) {
     EXPECT_TRUE(ErrorTexts().empty());
 }
 
+TEST_F(SettingsTest, EachSlotsMenuItemsSaveAndLoadTheirOwnSlot) {
+    CreateForms();
+    const fs::path elsewhere = MakePictureFolder("elsewhere", {"e.bmp"});
+    std::vector<fs::path> folders;
+    for (int slot = 1; slot <= settings::kDirectorySlots; ++slot) {
+        folders.push_back(MakePictureFolder("slot" + std::to_string(slot), {"s.bmp"}));
+        OpenFolder(folders.back());
+        ImageForm->SaveDirectoryItem(slot)->Click();
+    }
+    for (int slot = 1; slot <= settings::kDirectorySlots; ++slot) {
+        SCOPED_TRACE(slot);
+        const fs::path& folder = folders[size_t(slot - 1)];
+        EXPECT_EQ(StoredText(("DIR" + std::to_string(slot)).c_str()), folder.string());
+        EXPECT_EQ(ImageForm->DirectoryItem(slot)->Caption(), folder.string());
+        OpenFolder(elsewhere);
+        ImageForm->DirectoryItem(slot)->Click();
+        EXPECT_EQ(ImageForm->DirectoryListBox1->Directory(), folder.string());
+    }
+    EXPECT_TRUE(ErrorTexts().empty());
+}
+
 TEST_F(SettingsTest, AStoredPathWithATerminatingZeroReadsTheSame) {
     const fs::path folder = MakePictureFolder("zero", {"z.bmp"});
     Store({{"DIR5", {}, folder.string() + std::string(1, '\0')}});
