@@ -7,10 +7,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> bytes(data, size);
     QImage image;
-    CheckReaderResult(vcl::imageio::ReadBmp(bytes, image), image);
+    CheckReaderResult(imageio::ReadBmp(bytes, image), image);
     if (size > 14) {
         QImage dib;
-        CheckReaderResult(vcl::imageio::ReadDib(bytes.subspan(14), {.iconMask = true}, dib), dib);
+        CheckReaderResult(imageio::ReadDib(bytes.subspan(14), {.iconMask = true}, dib), dib);
     }
     return 0;
 }

@@ -5,15 +5,15 @@
 
 #include <cstdlib>
 
-#include "vcl/graphics/bmp_reader.h"
+#include "imageio/bmp_reader.h"
 
-inline void CheckReaderResult(vcl::imageio::ReadStatus status, const QImage& image) {
-    if (status != vcl::imageio::ReadStatus::Ok) {
+inline void CheckReaderResult(imageio::ReadStatus status, const QImage& image) {
+    if (status != imageio::ReadStatus::Ok) {
         if (!image.isNull()) std::abort(); // a failed read leaves the output alone
         return;
     }
-    if (image.isNull() || image.width() > vcl::imageio::kMaxImageSide ||
-        image.height() > vcl::imageio::kMaxImageSide)
+    if (image.isNull() || image.width() > imageio::kMaxImageSide ||
+        image.height() > imageio::kMaxImageSide)
         std::abort();
     if (image.format() == QImage::Format_RGB32) {
         for (int y = 0; y < image.height(); ++y) {

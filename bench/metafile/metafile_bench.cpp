@@ -4,7 +4,7 @@
 //  - Play into a 69 x 61 thumbnail pane,
 // and, side by side, decoding the reference PNG rendering of the same picture with Qt. The
 // ratio is own-size drawing time over that PNG decode.
-#include "vcl/metafile/document.h"
+#include "imageio/metafile/document.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -37,7 +37,7 @@ double BestMilliseconds(const std::function<void()>& run) {
     return best;
 }
 
-void PlayInto(const vcl::metafile::Document& doc, QSize size) {
+void PlayInto(const imageio::metafile::Document& doc, QSize size) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
@@ -64,8 +64,9 @@ int main(int argc, char** argv) {
             std::ifstream in(path, std::ios::binary);
             const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
             const std::string name = path.filename().string();
-            vcl::metafile::Document doc;
-            if (vcl::metafile::Document::Load(bytes, doc) != vcl::metafile::LoadStatus::Ok) {
+            imageio::metafile::Document doc;
+            if (imageio::metafile::Document::Load(bytes, doc) !=
+                imageio::metafile::LoadStatus::Ok) {
                 std::printf("%-42s rejected\n", name.c_str());
                 continue;
             }
@@ -73,8 +74,8 @@ int main(int argc, char** argv) {
             if (own.width() > kMaxSide || own.height() > kMaxSide)
                 own.scale(kMaxSide, kMaxSide, Qt::KeepAspectRatio);
             const double load = BestMilliseconds([&] {
-                vcl::metafile::Document again;
-                vcl::metafile::Document::Load(bytes, again);
+                imageio::metafile::Document again;
+                imageio::metafile::Document::Load(bytes, again);
             });
             const double ownMs = BestMilliseconds([&] { PlayInto(doc, own); });
             const double paneMs =

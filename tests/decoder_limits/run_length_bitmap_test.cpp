@@ -9,14 +9,14 @@
 
 #include <string>
 
+#include "imageio/bmp_reader.h"
 #include "tests/imageio/bmp_builder.h"
-#include "vcl/graphics/bmp_reader.h"
 
 namespace {
 
 using namespace imageio_test;
-using vcl::imageio::ReadBmp;
-using vcl::imageio::ReadStatus;
+using imageio::ReadBmp;
+using imageio::ReadStatus;
 
 constexpr long kMaxPeakGrowthKiB = 64 * 1024;
 

@@ -6,14 +6,14 @@
 
 #include <string>
 
+#include "imageio/bmp_reader.h"
 #include "tests/imageio/bmp_builder.h"
 #include "tests/support/colour_profiles.h"
-#include "vcl/graphics/bmp_reader.h"
 
 namespace {
 
+using imageio::ReadStatus;
 using imageio_test::Bytes;
-using vcl::imageio::ReadStatus;
 
 constexpr size_t kFileHeaderBytes = 14;
 constexpr size_t kColourSpaceType = 56, kProfileOffset = 112, kProfileSize = 116;
@@ -46,7 +46,7 @@ TEST(BmpProfile, AdobeRgbPixelsAreShownInSrgb) {
     const Bytes adobe = testsupport::ProfileFile("compatibleWithAdobeRGB1998.icc");
     QImage image;
     std::string reason;
-    ASSERT_EQ(vcl::imageio::ReadBmp(V5File(adobe), image, &reason), ReadStatus::Ok) << reason;
+    ASSERT_EQ(imageio::ReadBmp(V5File(adobe), image, &reason), ReadStatus::Ok) << reason;
     const Bytes expected = testsupport::ConvertPixels(adobe, TYPE_BGR_8, testsupport::BuiltInSrgb(),
                                                       TYPE_BGR_8, kPixels, 4);
     const std::vector<uint32_t> got = Pixels(image);
@@ -64,7 +64,7 @@ TEST(BmpProfile, ProfilesThatChangeNothing) {
     ZORVANE_REQUIRE_PROFILES();
     const Bytes adobe = testsupport::ProfileFile("compatibleWithAdobeRGB1998.icc");
     QImage plain;
-    ASSERT_EQ(vcl::imageio::ReadBmp(V5File({}), plain), ReadStatus::Ok);
+    ASSERT_EQ(imageio::ReadBmp(V5File({}), plain), ReadStatus::Ok);
     const Bytes garbage(300, 0x5A);
     struct Case {
         const char* what;
@@ -82,7 +82,7 @@ TEST(BmpProfile, ProfilesThatChangeNothing) {
         SCOPED_TRACE(c.what);
         QImage image;
         std::string reason;
-        ASSERT_EQ(vcl::imageio::ReadBmp(c.file, image, &reason), ReadStatus::Ok) << reason;
+        ASSERT_EQ(imageio::ReadBmp(c.file, image, &reason), ReadStatus::Ok) << reason;
         EXPECT_EQ(Pixels(image), Pixels(plain));
     }
 }

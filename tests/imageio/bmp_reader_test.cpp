@@ -8,14 +8,14 @@
 #include <functional>
 #include <string>
 
+#include "imageio/bmp_reader.h"
 #include "tests/imageio/bmp_builder.h"
-#include "vcl/graphics/bmp_reader.h"
 
 namespace {
 
 using namespace imageio_test;
-using vcl::imageio::ReadBmp;
-using vcl::imageio::ReadStatus;
+using imageio::ReadBmp;
+using imageio::ReadStatus;
 
 constexpr uint32_t C0 = 0x102030, C1 = 0x405060, C2 = 0x708090, C3 = 0xA0B0C0;
 constexpr QRgb Opaque(uint32_t rgb) {

@@ -7,16 +7,16 @@
 
 #include <string>
 
+#include "imageio/ico_reader.h"
 #include "tests/imageio/bmp_builder.h"
-#include "vcl/graphics/ico_reader.h"
 
 namespace {
 
 using namespace imageio_test;
-using vcl::imageio::IcoEntryCount;
-using vcl::imageio::ReadIco;
-using vcl::imageio::ReadIcoEntry;
-using vcl::imageio::ReadStatus;
+using imageio::IcoEntryCount;
+using imageio::ReadIco;
+using imageio::ReadIcoEntry;
+using imageio::ReadStatus;
 
 const char* Name(ReadStatus s) {
     return s == ReadStatus::Ok ? "Ok" : s == ReadStatus::Truncated ? "Truncated" : "Invalid";

@@ -8,14 +8,14 @@
 #include <map>
 #include <string>
 
+#include "imageio/bmp_reader.h"
+#include "imageio/ico_reader.h"
 #include "tests/imageio/image_compare.h"
 #include "tests/support/samples.h"
-#include "vcl/graphics/bmp_reader.h"
-#include "vcl/graphics/ico_reader.h"
 
 namespace {
 
-using vcl::imageio::ReadStatus;
+using imageio::ReadStatus;
 
 enum class Expect {
     Match,      // decodes to its reference (or to `sibling`'s) within `tolerance`
@@ -123,8 +123,8 @@ void CheckFolder(const std::string& folder) {
 
         QImage image;
         std::string reason;
-        ReadStatus status = icon ? vcl::imageio::ReadIco(bytes, image, &reason)
-                                 : vcl::imageio::ReadBmp(bytes, image, &reason);
+        ReadStatus status = icon ? imageio::ReadIco(bytes, image, &reason)
+                                 : imageio::ReadBmp(bytes, image, &reason);
         if (e.expect == Expect::Reject) {
             EXPECT_EQ(int(status), int(e.status)) << reason;
             continue;
@@ -149,7 +149,7 @@ void CheckFolder(const std::string& folder) {
                     image.format() == QImage::Format_ARGB32);
         if (e.firstEntry) {
             const QSize shown = image.size();
-            ASSERT_EQ(vcl::imageio::ReadIcoEntry(bytes, 0, image, &reason), ReadStatus::Ok);
+            ASSERT_EQ(imageio::ReadIcoEntry(bytes, 0, image, &reason), ReadStatus::Ok);
             EXPECT_GE(shown.width() * shown.height(), image.width() * image.height());
         }
         const auto d = e.coloursOnly

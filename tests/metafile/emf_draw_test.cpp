@@ -1,7 +1,7 @@
 // EMF playback: handle-indexed objects, world transform, map modes, paths, regions, text.
 #include "tests/metafile/record_writer.h"
 
-#include "vcl/metafile/text_codec.h"
+#include "imageio/metafile/text_codec.h"
 
 #include <gtest/gtest.h>
 
@@ -309,7 +309,7 @@ TEST(MetafileText, DecodesByCharacterSet) {
     };
     for (const DecodeCase& c : cases) {
         std::vector<int> perChar;
-        const QString text = vcl::metafile::DecodeText(c.bytes, c.charset, &perChar);
+        const QString text = imageio::metafile::DecodeText(c.bytes, c.charset, &perChar);
         if (!c.text.isEmpty()) {
             EXPECT_EQ(text, c.text) << c.name;
         }
@@ -330,7 +330,7 @@ TEST(MetafileText, FaceNamesMapToInstalledFamilies) {
         {"Arial", "Arial"},
     };
     for (const auto& [face, family] : cases)
-        EXPECT_EQ(vcl::metafile::MapFaceName(face, 128), family) << face.toStdString();
+        EXPECT_EQ(imageio::metafile::MapFaceName(face, 128), family) << face.toStdString();
 }
 
 } // namespace

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 using namespace metafile_test;
-using vcl::metafile::Document;
-using vcl::metafile::LoadStatus;
+using imageio::metafile::Document;
+using imageio::metafile::LoadStatus;
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Fuzz target for the metafile player: Load, then Play into a thumbnail pane and at the picture's
 // own size (bounded). Any message Qt would print counts as a failure: the player must stay quiet.
-#include "vcl/metafile/document.h"
+#include "imageio/metafile/document.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -43,7 +43,7 @@ void EnsureGuiApplication() {
     (void)ready;
 }
 
-void PlayInto(const vcl::metafile::Document& doc, QSize size) {
+void PlayInto(const imageio::metafile::Document& doc, QSize size) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
@@ -59,10 +59,10 @@ extern "C" const char* __lsan_default_suppressions() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EnsureGuiApplication();
-    vcl::metafile::Document doc;
+    imageio::metafile::Document doc;
     std::string reason;
-    if (vcl::metafile::Document::Load({data, size}, doc, &reason) !=
-        vcl::metafile::LoadStatus::Ok) {
+    if (imageio::metafile::Document::Load({data, size}, doc, &reason) !=
+        imageio::metafile::LoadStatus::Ok) {
         if (reason.empty()) std::abort(); // every rejection says why
         return 0;
     }

@@ -1,7 +1,7 @@
 // Builds small metafiles in memory: a header and records, little-endian.
 #pragma once
 
-#include "vcl/metafile/document.h"
+#include "imageio/metafile/document.h"
 
 #include <gtest/gtest.h>
 
@@ -157,8 +157,9 @@ private:
 inline QImage Render(const std::vector<uint8_t>& file, int width = 100, int height = 100) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::white);
-    vcl::metafile::Document doc;
-    if (vcl::metafile::Document::Load(file, doc) != vcl::metafile::LoadStatus::Ok) return {};
+    imageio::metafile::Document doc;
+    if (imageio::metafile::Document::Load(file, doc) != imageio::metafile::LoadStatus::Ok)
+        return {};
     QPainter painter(&image);
     doc.Play(painter, QRectF(0, 0, width, height));
     painter.end();

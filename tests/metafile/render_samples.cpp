@@ -1,6 +1,6 @@
 // metafile_render OUT_DIR FILE...: plays each metafile at its own size (at most 800 pixels on
 // its longer side) and writes OUT_DIR/<name>.png, to compare by eye with reference renderings.
-#include "vcl/metafile/document.h"
+#include "imageio/metafile/document.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -25,11 +25,11 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) {
         std::ifstream in(argv[i], std::ios::binary);
         const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-        vcl::metafile::Document doc;
+        imageio::metafile::Document doc;
         std::string reason;
-        const auto status = vcl::metafile::Document::Load(bytes, doc, &reason);
+        const auto status = imageio::metafile::Document::Load(bytes, doc, &reason);
         const std::string name = std::filesystem::path(argv[i]).filename().string();
-        if (status != vcl::metafile::LoadStatus::Ok) {
+        if (status != imageio::metafile::LoadStatus::Ok) {
             std::printf("%s: rejected (%s)\n", name.c_str(), reason.c_str());
             ++failures;
             continue;

@@ -1,7 +1,7 @@
 // Every sample metafile either draws or is rejected cleanly; only deliberately broken ones may
 // be rejected.
+#include "imageio/metafile/document.h"
 #include "tests/support/samples.h"
-#include "vcl/metafile/document.h"
 
 #include <QImage>
 #include <QPainter>
@@ -15,8 +15,8 @@ bool DrawsNothing(const std::filesystem::path& path) {
     return path.filename() == "emf2svg-test-030.emf";
 }
 
-using vcl::metafile::Document;
-using vcl::metafile::LoadStatus;
+using imageio::metafile::Document;
+using imageio::metafile::LoadStatus;
 
 void CheckFormat(const std::string& format) {
     ZORVANE_REQUIRE_SAMPLES();

@@ -1,6 +1,6 @@
 #include "vcl/graphics/bitmap.h"
 
-#include "vcl/graphics/bmp_reader.h"
+#include "imageio/bmp_reader.h"
 
 #include <QPainter>
 #include <QRegion>

@@ -2,7 +2,7 @@
 
 #include "vcl/sysutils.h"
 
-#include "vcl/graphics/ico_reader.h"
+#include "imageio/ico_reader.h"
 
 #include <QPainter>
 

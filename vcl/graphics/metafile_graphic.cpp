@@ -1,6 +1,6 @@
 #include "vcl/graphics/metafile_graphic.h"
 
-#include "vcl/metafile/document.h"
+#include "imageio/metafile/document.h"
 #include "vcl/sysutils.h"
 
 #include <QPainter>
@@ -23,13 +23,13 @@ void TMetafile::Draw(QPainter& painter, const QRect& rect) const {
 }
 
 void TMetafile::LoadFromBytes(std::span<const uint8_t> bytes) {
-    auto document = std::make_shared<metafile::Document>();
-    switch (metafile::Document::Load(bytes, *document)) {
-    case metafile::LoadStatus::Ok:
+    auto document = std::make_shared<imageio::metafile::Document>();
+    switch (imageio::metafile::Document::Load(bytes, *document)) {
+    case imageio::metafile::LoadStatus::Ok:
         break;
-    case metafile::LoadStatus::Truncated:
+    case imageio::metafile::LoadStatus::Truncated:
         throw EReadError("ストリームの読み込みエラー");
-    case metafile::LoadStatus::Invalid:
+    case imageio::metafile::LoadStatus::Invalid:
         throw EInvalidGraphic("メタファイルが不正です");
     }
     document_ = std::move(document);

@@ -5,11 +5,11 @@
 
 #include <memory>
 
-namespace vcl {
-
-namespace metafile {
+namespace imageio::metafile {
 class Document;
 }
+
+namespace vcl {
 
 class TMetafile : public TGraphic {
 public:
@@ -26,7 +26,7 @@ public:
 
 private:
     // Shared between copies: a loaded document is never changed.
-    std::shared_ptr<const metafile::Document> document_;
+    std::shared_ptr<const imageio::metafile::Document> document_;
 };
 
 } // namespace vcl
