@@ -69,8 +69,9 @@ function(zorvane_test target)
     set(ZT_PLUGIN_DIR ${ZORVANE_PLUGIN_DIR})
   endif()
   zorvane_plugin_search(plugin_search ${ZT_PLUGIN_DIR})
-  # One value per property: the discovered tests' properties cannot carry a list.
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+  # One value per property: the discovered tests' properties cannot carry a list. Parameterised
+  # cases are named by their name generators; their printed values stay out of the CTest names.
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES LABELS "${labels}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                ENVIRONMENT_MODIFICATION "${plugin_search}")
 endfunction()

@@ -2,7 +2,7 @@
 # instruments that library like every other.
 foreach(format wmf emf)
   zorvane_fuzz_target(${format}
-    SOURCES ${CMAKE_SOURCE_DIR}/tests/metafile/metafile_fuzz.cpp
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/metafile.cpp
     LIBS zorvane_imageio
     SAMPLE_DIRS files/${format})
 endforeach()

@@ -2,7 +2,7 @@
 # plug-in's entry points directly, so no plug-in is loaded.
 foreach(format jpeg gif tiff)
   zorvane_fuzz_target(${format}
-    SOURCES ${CMAKE_SOURCE_DIR}/plugins/if${format}/if${format}_fuzz.cpp
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/${format}.cpp
             ${CMAKE_SOURCE_DIR}/plugins/if${format}/if${format}.cpp
     LIBS zorvane_${format}_decoder
     SAMPLE_DIRS files/${format})

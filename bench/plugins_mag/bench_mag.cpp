@@ -18,8 +18,8 @@
 #include "bench/support/timing.h"
 #include "platform/dynlib.h"
 #include "plugins/spi.h"
-#include "tests/plugins_mag/pi_encoder.h"
-#include "tests/plugins_mag/q4_encoder.h"
+#include "tests/plugins/ifpi/pi_encoder.h"
+#include "tests/plugins/ifxld4/q4_encoder.h"
 
 namespace {
 

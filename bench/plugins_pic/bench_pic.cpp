@@ -15,8 +15,8 @@
 #include "bench/support/timing.h"
 #include "platform/dynlib.h"
 #include "plugins/spi.h"
-#include "tests/plugins_pic/pic2_encoder.h"
-#include "tests/plugins_pic/pic2_images.h"
+#include "tests/plugins/ifpic2/pic2_encoder.h"
+#include "tests/plugins/ifpic2/pic2_images.h"
 
 namespace {
 

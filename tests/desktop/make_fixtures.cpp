@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/plugins_pic/pic2_encoder.h"
-#include "tests/plugins_pic/pic2_images.h"
+#include "tests/plugins/ifpic2/pic2_encoder.h"
+#include "tests/plugins/ifpic2/pic2_images.h"
 
 namespace {
 

@@ -30,6 +30,10 @@ struct ExampleCase {
     double matchingShare; // of the compared pixels, at least this share match
 };
 
+void PrintTo(const ExampleCase& c, std::ostream* os) {
+    *os << c.file << " at " << c.width << "x" << c.height;
+}
+
 const ExampleCase kExamples[] = {
     {"bmp.bmp", 160, 120, 0, 1.0},    {"gif.gif", 160, 120, 0, 1.0}, {"tiff.tif", 160, 120, 0, 1.0},
     {"pic2.p2", 160, 120, 0, 1.0},    {"mag.mag", 160, 120, 0, 1.0}, {"pi.pi", 160, 120, 0, 1.0},

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 namespace examples {
@@ -15,6 +16,10 @@ struct PluginExample {
     const char* plugin;
     const char* file;
 };
+
+inline void PrintTo(const PluginExample& e, std::ostream* os) {
+    *os << e.file << " through " << e.plugin;
+}
 
 inline constexpr PluginExample kPluginExamples[] = {
     {"ifjpeg.spi", "jpeg.jpg"}, {"ifgif.spi", "gif.gif"},  {"iftiff.spi", "tiff.tif"},

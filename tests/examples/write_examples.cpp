@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "tests/examples/example_writers.h"
-#include "tests/plugins_mag/pi_encoder.h"
-#include "tests/plugins_mag/q4_encoder.h"
-#include "tests/plugins_pic/pic2_encoder.h"
+#include "tests/plugins/ifpi/pi_encoder.h"
+#include "tests/plugins/ifpic2/pic2_encoder.h"
+#include "tests/plugins/ifxld4/q4_encoder.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include "pane_fixture.h"
 
 #include "platform/dynlib.h"
+#include "tests/support/param_names.h"
 
 using spiscript::PictureReply;
 
@@ -13,6 +14,10 @@ struct MissingCase {
     const char* path;
     const char* reason;
 };
+
+void PrintTo(const MissingCase& c, std::ostream* os) {
+    *os << c.path;
+}
 
 class MissingLibraryTest : public PaneTest, public ::testing::WithParamInterface<MissingCase> {};
 
@@ -30,7 +35,8 @@ TEST_P(MissingLibraryTest, ReportedWithTheLabelAndCode20AfterTheBox) {
 INSTANTIATE_TEST_SUITE_P(Libraries, MissingLibraryTest,
                          ::testing::Values(MissingCase{"/p/a.gif", "IFGIF.SPI not found"},
                                            MissingCase{"/p/a.jpg", "IFJPG.SPI not found"},
-                                           MissingCase{"/p/a.JPE", "IFJPG.SPI not found"}));
+                                           MissingCase{"/p/a.JPE", "IFJPG.SPI not found"}),
+                         testsupport::PrintedName{});
 
 // Holds the JPEG plug-in kept outside the search folders open, so that loading "ifjpeg.spi" by
 // bare name finds it until this is released.
@@ -75,6 +81,10 @@ struct LackingCase {
     const char* path;
 };
 
+void PrintTo(const LackingCase& c, std::ostream* os) {
+    *os << c.path;
+}
+
 class LackingEntryTest : public PaneTest, public ::testing::WithParamInterface<LackingCase> {};
 
 TEST_P(LackingEntryTest, ReportedAsOtherErrorWithNothingCalled) {
@@ -89,7 +99,8 @@ TEST_P(LackingEntryTest, ReportedAsOtherErrorWithNothingCalled) {
 
 INSTANTIATE_TEST_SUITE_P(Entries, LackingEntryTest,
                          ::testing::Values(LackingCase{"/p/no-info.pic"},
-                                           LackingCase{"/p/no-picture.tif"}));
+                                           LackingCase{"/p/no-picture.tif"}),
+                         testsupport::PrintedName{});
 
 TEST_F(IncompletePluginTest, CompleteLibraryBesideThemStillLoads) {
     spiscript::QueuePicture("ifpic2", "GetPicture", {SPI_OK, 2, 2, 24});

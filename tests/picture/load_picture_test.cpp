@@ -2,6 +2,8 @@
 // message and the pane's state while the message is open, and the retries.
 #include "pane_fixture.h"
 
+#include "tests/support/param_names.h"
+
 #include "vcl/graphics/bitmap.h"
 #include "vcl/sysutils.h"
 
@@ -62,6 +64,10 @@ struct PreviewCase {
     int32_t width, height, previewWidth, previewHeight;
 };
 
+void PrintTo(const PreviewCase& c, std::ostream* os) {
+    *os << c.width << "x" << c.height << " previewed " << c.previewWidth << "x" << c.previewHeight;
+}
+
 class JpegPreviewTest : public PaneTest, public ::testing::WithParamInterface<PreviewCase> {};
 
 TEST_P(JpegPreviewTest, BitmapIsAQuarterOfTheRecordRoundedUp) {
@@ -89,7 +95,8 @@ TEST_P(JpegPreviewTest, BitmapIsAQuarterOfTheRecordRoundedUp) {
 INSTANTIATE_TEST_SUITE_P(Sizes, JpegPreviewTest,
                          ::testing::Values(PreviewCase{641, 481, 161, 121},
                                            PreviewCase{640, 480, 160, 120}, PreviewCase{1, 1, 1, 1},
-                                           PreviewCase{5, 4, 2, 1}));
+                                           PreviewCase{5, 4, 2, 1}),
+                         testsupport::PrintedName{});
 
 TEST_F(LoadPictureTest, JpegInformationRetriedAtOffset128AndDecodedThere) {
     spiscript::QueueInfo("ifjpeg", {SPI_BROKEN_DATA});
@@ -109,6 +116,15 @@ struct TwoFailures {
     int32_t first, second;
     const char* reason;
 };
+
+// Result codes as words, so that -1 and 1 stay apart in test names.
+std::string CodeName(int32_t code) {
+    return code < 0 ? "minus " + std::to_string(-code) : std::to_string(code);
+}
+
+void PrintTo(const TwoFailures& c, std::ostream* os) {
+    *os << "first " << CodeName(c.first) << " then " << CodeName(c.second);
+}
 
 class JpegInfoFailureTest : public PaneTest, public ::testing::WithParamInterface<TwoFailures> {};
 
@@ -142,7 +158,8 @@ INSTANTIATE_TEST_SUITE_P(Codes, JpegInfoFailureTest,
                          ::testing::Values(TwoFailures{2, 3, "データが壊れている"},
                                            TwoFailures{6, 2, "未知のフォーマット"},
                                            TwoFailures{-1, 1, "その他のエラー"},
-                                           TwoFailures{3, 4, "メモリーが確保出来ない"}));
+                                           TwoFailures{3, 4, "メモリーが確保出来ない"}),
+                         testsupport::PrintedName{});
 
 TEST_F(LoadPictureTest, JpegDecodingFailureKeepsTheRecordsSizes) {
     spiscript::QueueInfo("ifjpeg", {SPI_OK, 100, 50, 1, 1, true});
@@ -181,6 +198,10 @@ struct CodeText {
     const char* reason;
 };
 
+void PrintTo(const CodeText& c, std::ostream* os) {
+    *os << "code " << CodeName(c.code);
+}
+
 class PluginResultTest : public PaneTest, public ::testing::WithParamInterface<CodeText> {};
 
 TEST_P(PluginResultTest, ReasonTextAndErrorFollowTheCode) {
@@ -200,7 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CodeText{2, "未知のフォーマット"}, CodeText{3, "データが壊れている"},
                       CodeText{4, "メモリーが確保出来ない"}, CodeText{5, "メモリーエラー"},
                       CodeText{6, "ファイルリードエラー"}, CodeText{7, "その他のエラー"},
-                      CodeText{8, "その他のエラー"}));
+                      CodeText{8, "その他のエラー"}),
+    testsupport::PrintedName{});
 
 TEST_F(LoadPictureTest, NonJpegResetsPreviewAndSizes) {
     pane->SetPreView(true);
@@ -220,6 +242,20 @@ struct ExtensionCase {
     const char* path;
     int32_t kind; // 0: unsupported
 };
+
+// Bytes outside printable ASCII are written as \xNN.
+void PrintTo(const ExtensionCase& c, std::ostream* os) {
+    for (const char* p = c.path; *p; ++p) {
+        const auto byte = static_cast<unsigned char>(*p);
+        if (byte >= 0x20 && byte < 0x7F) {
+            *os << char(byte);
+        } else {
+            static const char kHex[] = "0123456789ABCDEF";
+            *os << "\\x" << kHex[byte >> 4] << kHex[byte & 15];
+        }
+    }
+    *os << " kind " << c.kind;
+}
 
 class ExtensionTest : public PaneTest, public ::testing::WithParamInterface<ExtensionCase> {};
 
@@ -259,7 +295,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ExtensionCase{"/p/a.b.gif", 2}, ExtensionCase{"/p/\x95\x5c.gif", 2},
                       ExtensionCase{"/p/a.jpeg", 0}, ExtensionCase{"/p/a.tiff", 0},
                       ExtensionCase{"/p/a.pc", 0}, ExtensionCase{"/p/A.B/FILE", 0},
-                      ExtensionCase{"/p/a.", 0}, ExtensionCase{"/p/a.png", 0}));
+                      ExtensionCase{"/p/a.", 0}, ExtensionCase{"/p/a.png", 0}),
+    testsupport::PrintedName{});
 
 // What the format table says of each format, as the load shows it: whether the record is read
 // before the decode (and sizes the pane's full size), whether a preview load stays a preview, and
@@ -319,6 +356,10 @@ struct AspectCase {
     int32_t width, height;
 };
 
+void PrintTo(const AspectCase& c, std::ostream* os) {
+    *os << "density " << c.x << ":" << c.y << " shown " << c.width << "x" << c.height;
+}
+
 class AspectTest : public PaneTest, public ::testing::WithParamInterface<AspectCase> {};
 
 TEST_P(AspectTest, PicIsCorrectedByItsDensities) {
@@ -339,7 +380,8 @@ INSTANTIATE_TEST_SUITE_P(Densities, AspectTest,
                          ::testing::Values(AspectCase{1, 1, 320, 200}, AspectCase{1, 2, 640, 200},
                                            AspectCase{2, 1, 320, 400}, AspectCase{3, 3, 320, 200},
                                            AspectCase{2, 3, 480, 200}, AspectCase{0, 2, 320, 200},
-                                           AspectCase{2, 0, 320, 200}));
+                                           AspectCase{2, 0, 320, 200}),
+                         testsupport::PrintedName{});
 
 TEST_F(LoadPictureTest, AspectInformationAlwaysAtOffset0AndItsFailureSkipsTheCorrection) {
     spiscript::QueuePicture("ifpic2", "GetPicture", {SPI_NOT_SUPPORTED});
@@ -375,6 +417,10 @@ struct BadDelivery {
     int32_t error;
 };
 
+void PrintTo(const BadDelivery& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class BadDeliveryTest : public PaneTest, public ::testing::WithParamInterface<BadDelivery> {};
 
 TEST_P(BadDeliveryTest, SuccessWithUnusableHandlesIsAFailure) {
@@ -391,7 +437,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadDelivery{"bad bits handle", {SPI_OK, 2, 2, 24, 0, -1, 0, 0, 0xDEAD}, SPI_MEMORY_ERROR},
         BadDelivery{
             "bad information handle", {SPI_OK, 2, 2, 24, 0, -1, 0, 0xBEEF}, SPI_MEMORY_ERROR},
-        BadDelivery{"short header", {SPI_OK, 2, 2, 24, 0, -1, 0, 0, 0, 12}, SPI_BROKEN_DATA}));
+        BadDelivery{"short header", {SPI_OK, 2, 2, 24, 0, -1, 0, 0, 0, 12}, SPI_BROKEN_DATA}),
+    testsupport::PrintedName{});
 
 TEST_F(LoadPictureTest, PathLongerThan255BytesIsPassedWhole) {
     const std::string longName = "/" + std::string(300, 'd') + "/picture.gif";

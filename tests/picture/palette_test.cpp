@@ -2,6 +2,8 @@
 // into the pane's surface, given to the bitmap, and realised on the enclosing form.
 #include "pane_fixture.h"
 
+#include "tests/support/param_names.h"
+
 #include "vcl/forms.h"
 #include "vcl/graphics/bitmap.h"
 
@@ -16,6 +18,11 @@ struct PaletteCase {
     uint32_t clrUsed;
     size_t entries; // 0: no palette
 };
+
+void PrintTo(const PaletteCase& c, std::ostream* os) {
+    *os << "screen " << c.screenBits << " bits, picture " << c.bitCount << " bits, " << c.clrUsed
+        << " used";
+}
 
 class PaletteDecisionTest : public PaneTest, public ::testing::WithParamInterface<PaletteCase> {};
 
@@ -57,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, PaletteDecisionTest,
                                            PaletteCase{8, 1, 0, 2}, PaletteCase{8, 8, 20, 20},
                                            PaletteCase{8, 24, 0, 0}, PaletteCase{16, 8, 0, 0},
                                            PaletteCase{24, 8, 0, 0}, PaletteCase{4, 8, 0, 0},
-                                           PaletteCase{32, 1, 0, 0}));
+                                           PaletteCase{32, 1, 0, 0}),
+                         testsupport::PrintedName{});
 
 TEST_F(PaneTest, PaletteNeverReadsPastTheDeliveredColourTable) {
     platform::SetScreenBitsPerPixel(8);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,23 @@ inline uint32_t RgbOf(const DibRgbQuad& q) {
 // Copies the picture out of the handles and frees them; a failed call's handles are not touched.
 DeliveredDib TakeDib(int32_t rc, HGLOBAL32 infoHandle, HGLOBAL32 bitsHandle);
 
+// A delivered picture unpacked, top row first: one colour-table index (palette pictures) and one
+// 0xRRGGBB value per pixel.
+struct Picture {
+    int32_t width = 0;
+    int32_t height = 0;
+    int bitsPerPixel = 0;
+    uint32_t paletteEntries = 0;   // biClrUsed
+    std::vector<uint32_t> palette; // 0xRRGGBB
+    std::vector<uint8_t> indices;  // palette pictures only
+    std::vector<uint32_t> rgb;     // an index past the table gives 0xDEADBEEF
+
+    uint8_t index(int32_t x, int32_t y) const {
+        return indices[size_t(y) * size_t(width) + size_t(x)];
+    }
+    uint32_t at(int32_t x, int32_t y) const { return rgb[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
 class SpiPlugin {
 public:
     explicit SpiPlugin(const std::string& fileName);
@@ -61,6 +79,13 @@ public:
     DeliveredDib Preview(const std::vector<uint8_t>& bytes) const;
     DeliveredDib PreviewFile(const std::string& path, int32_t offset) const;
 
+    // GetPicture, the delivery checked as the host's transfer relies on it and unpacked; on a
+    // failure the picture is left alone.
+    int32_t Decode(const std::vector<uint8_t>& bytes, Picture& picture) const;
+    int32_t DecodeFile(const std::string& path, int32_t offset, Picture& picture) const;
+    // The host's bitmap path: offset 0, and offset 128 again only when that gave "unknown format".
+    int32_t LoadLikeHost(const std::string& path, Picture& picture) const;
+
     SpiGetPluginInfoFn getPluginInfo = nullptr;
     SpiIsSupportedFn isSupported = nullptr;
     SpiGetPictureInfoFn getPictureInfo = nullptr;
@@ -68,7 +93,19 @@ public:
     SpiGetPictureFn getPreview = nullptr; // null in plug-ins without one
 
 private:
+    int32_t Unpack(const DeliveredDib& dib, Picture& picture) const;
+
     platform::ScopedLibrary library_;
+    // The plug-in's pictures always carry a whole table of 16 or 256 colours.
+    bool fullPalettesOnly_ = false;
 };
+
+// GetPicture gives `result` for `file`, both in memory and written to the temporary file
+// `tempName`.
+void ExpectDecodeResult(const SpiPlugin& plugin, const std::vector<uint8_t>& file,
+                        const std::string& tempName, int32_t result);
+
+// Writes `bytes` to a fresh file under the test's temporary folder and returns its path.
+std::filesystem::path WriteTempFile(const std::string& name, const std::vector<uint8_t>& bytes);
 
 } // namespace testsupport

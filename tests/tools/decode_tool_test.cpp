@@ -2,7 +2,7 @@
 // reason on standard error, indexed and RGB output, the size of metafile output.
 #include "picture/all.h"
 #include "tests/examples/examples.h"
-#include "tests/metafile/record_writer.h"
+#include "tests/imageio/metafile/record_writer.h"
 #include "tests/support/samples.h"
 #include "tests/support/spi_host.h"
 #include "tests/tools/png_reader.h"

@@ -1,0 +1,421 @@
+// Pictures that carry an ICC profile are shown in sRGB: JPEG (APP2 segments) and TIFF (ICCProfile
+// tag), RGB, grey and CMYK profiles, and the profiles that must change nothing.
+#include <gtest/gtest.h>
+
+#include <lcms2.h>
+#include <tiffio.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "tests/plugins/codec_fixtures.h"
+#include "tests/support/colour_profiles.h"
+#include "tests/support/plugin_test.h"
+#include "tests/support/spi_host.h"
+
+namespace jgt {
+
+using testsupport::DeliveredDib;
+using testsupport::Rgb;
+using testsupport::SpiPlugin;
+
+namespace {
+
+// ---- profiles
+
+using testsupport::BuiltInSrgb;
+using testsupport::ProfileFile;
+using testsupport::SaveProfile;
+using Profile = testsupport::ProfileHandle;
+
+Bytes Convert(const Bytes& from, cmsUInt32Number inFormat, const Bytes& to,
+              cmsUInt32Number outFormat, const Bytes& pixels, size_t count) {
+    return testsupport::ConvertPixels(from, inFormat, to, outFormat, pixels, count);
+}
+
+// A CMYK press that cannot print deep colours: each ink mix gives the plain CMYK colour halfway
+// to white. Made here as a lookup-table profile, so that its effect cannot be mistaken for the
+// plug-in's own CMYK conversion.
+Bytes PaleCmykProfile() {
+    cmsHPROFILE p = cmsCreateProfilePlaceholder(nullptr);
+    cmsSetProfileVersion(p, 4.3);
+    cmsSetDeviceClass(p, cmsSigOutputClass);
+    cmsSetColorSpace(p, cmsSigCmykData);
+    cmsSetPCS(p, cmsSigLabData);
+    cmsWriteTag(p, cmsSigMediaWhitePointTag, cmsD50_XYZ());
+    const Profile srgb(cmsCreate_sRGBProfile()), lab(cmsCreateLab4Profile(nullptr));
+    cmsHTRANSFORM toLab = cmsCreateTransform(srgb.get(), TYPE_RGB_DBL, lab.get(), TYPE_Lab_DBL,
+                                             INTENT_RELATIVE_COLORIMETRIC, 0);
+    cmsPipeline* pipe = cmsPipelineAlloc(nullptr, 4, 3);
+    cmsStage* clut = cmsStageAllocCLut16bit(nullptr, 9, 4, 3, nullptr);
+    auto sampler = [](const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo) -> int {
+        double ink[4], rgb[3];
+        for (int i = 0; i < 4; ++i)
+            ink[i] = in[i] / 65535.0;
+        for (int c = 0; c < 3; ++c)
+            rgb[c] = ((1 - ink[c]) * (1 - ink[3]) + 1) / 2;
+        cmsCIELab lab;
+        cmsDoTransform(cargo, rgb, &lab, 1);
+        cmsFloat2LabEncoded(out, &lab);
+        return 1;
+    };
+    cmsStageSampleCLut16bit(clut, sampler, toLab, 0);
+    // The table alone cannot be stored: it goes between curves that change nothing.
+    cmsPipelineInsertStage(pipe, cmsAT_BEGIN, cmsStageAllocToneCurves(nullptr, 4, nullptr));
+    cmsPipelineInsertStage(pipe, cmsAT_END, clut);
+    cmsPipelineInsertStage(pipe, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+    cmsWriteTag(p, cmsSigAToB0Tag, pipe);
+    const Bytes bytes = SaveProfile(p);
+    cmsPipelineFree(pipe);
+    cmsDeleteTransform(toLab);
+    cmsCloseProfile(p);
+    return bytes;
+}
+
+// ---- the test chart
+
+constexpr int kBlock = 16, kColumns = 8, kRows = 4;
+constexpr int kChartWidth = kBlock * kColumns, kChartHeight = kBlock * kRows;
+
+// Saturated and mixed colours, greys and skin tones, one per block.
+std::vector<Colour> ChartColours() {
+    std::vector<Colour> c;
+    const uint8_t levels[] = {0, 128, 255};
+    for (uint8_t r : levels)
+        for (uint8_t g : levels)
+            for (uint8_t b : levels)
+                c.push_back({r, g, b});
+    c.insert(c.end(),
+             {{224, 172, 140}, {141, 85, 36}, {30, 60, 200}, {250, 220, 10}, {60, 179, 113}});
+    return c;
+}
+
+Bytes Packed(const std::vector<Colour>& colours) {
+    Bytes b;
+    for (const Colour& c : colours)
+        b.insert(b.end(), {c.r, c.g, c.b});
+    return b;
+}
+
+// The chart as JPEG, its block colours given as stored numbers.
+Bytes ChartJpeg(const Bytes& storedRgb, std::vector<std::pair<int, Bytes>> markers = {}) {
+    JpegSpec s;
+    s.width = kChartWidth;
+    s.height = kChartHeight;
+    s.pixel = [&](int x, int y) {
+        const size_t i = size_t((y / kBlock) * kColumns + x / kBlock) * 3;
+        return Colour{storedRgb[i], storedRgb[i + 1], storedRgb[i + 2]};
+    };
+    s.markers = std::move(markers);
+    return MakeJpeg(s);
+}
+
+std::vector<std::pair<int, Bytes>> App2(const std::vector<Bytes>& segments) {
+    std::vector<std::pair<int, Bytes>> m;
+    for (const Bytes& s : segments)
+        m.push_back({0xE2, s});
+    return m;
+}
+
+int ChannelDifference(uint32_t got, const Colour& c) {
+    return std::max({std::abs(int(got >> 16 & 255) - c.r), std::abs(int(got >> 8 & 255) - c.g),
+                     std::abs(int(got & 255) - c.b)});
+}
+
+// The largest difference between each block's centre and its colour; `scale` for previews.
+int LargestBlockDifference(const DeliveredDib& p, const std::vector<Colour>& colours,
+                           int scale = 1) {
+    int worst = 0;
+    for (size_t i = 0; i < colours.size(); ++i) {
+        const int x = (int(i) % kColumns * kBlock + kBlock / 2) / scale;
+        const int y = (int(i) / kColumns * kBlock + kBlock / 2) / scale;
+        worst = std::max(worst, ChannelDifference(p.Bgr(x, y), colours[i]));
+    }
+    return worst;
+}
+
+class JpegProfiles : public testsupport::PluginTest<SpiPlugin> {
+protected:
+    JpegProfiles() : PluginTest("ifjpeg.spi") {}
+};
+
+TEST_F(JpegProfiles, AdobeRgbPictureShowsItsSrgbColours) {
+    ZORVANE_REQUIRE_PROFILES();
+    const std::vector<Colour> colours = ChartColours();
+    const Bytes srgb = ProfileFile("sRGB.icc"),
+                adobe = ProfileFile("compatibleWithAdobeRGB1998.icc");
+    const Bytes stored =
+        Convert(srgb, TYPE_RGB_8, adobe, TYPE_RGB_8, Packed(colours), colours.size());
+    const Bytes bytes = ChartJpeg(stored, App2(IccSegments(adobe, 1)));
+    const DeliveredDib asStored = plugin_.Decode(ChartJpeg(stored));
+    ASSERT_EQ(asStored.rc, SPI_OK);
+    ASSERT_GT(LargestBlockDifference(asStored, colours), 40) << "the chart shows no difference";
+    // What LittleCMS makes of the decoded numbers, block by block.
+    Bytes decodedAdobe;
+    for (size_t i = 0; i < colours.size(); ++i) {
+        const uint32_t v = asStored.Bgr(int(i) % kColumns * kBlock + kBlock / 2,
+                                        int(i) / kColumns * kBlock + kBlock / 2);
+        decodedAdobe.insert(decodedAdobe.end(), {uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
+    }
+    const Bytes reference =
+        Convert(adobe, TYPE_RGB_8, BuiltInSrgb(), TYPE_RGB_8, decodedAdobe, colours.size());
+    std::vector<Colour> referenceColours;
+    for (size_t i = 0; i < colours.size(); ++i)
+        referenceColours.push_back({reference[i * 3], reference[i * 3 + 1], reference[i * 3 + 2]});
+    const DeliveredDib p = plugin_.Decode(bytes);
+    ASSERT_EQ(p.rc, SPI_OK);
+    EXPECT_LE(LargestBlockDifference(p, referenceColours), 1);
+    // The original colours, but for JPEG's loss in the Adobe RGB numbers, which the conversion
+    // to the smaller sRGB gamut spreads.
+    EXPECT_LE(LargestBlockDifference(p, colours), 6);
+    const DeliveredDib preview = plugin_.Preview(bytes);
+    ASSERT_EQ(preview.rc, SPI_OK);
+    EXPECT_LE(LargestBlockDifference(preview, colours, 4), 6);
+    // Cut inside the picture data: what was decoded is delivered, converted.
+    size_t scan = 2;
+    while (scan + 1 < bytes.size() && !(bytes[scan] == 0xFF && bytes[scan + 1] == 0xDA))
+        ++scan;
+    const DeliveredDib cut = plugin_.Decode(Cut(bytes, (scan + bytes.size()) / 2));
+    ASSERT_EQ(cut.rc, SPI_OK);
+    EXPECT_LE(ChannelDifference(cut.Bgr(kBlock / 2, kBlock / 2), colours[0]), 6);
+}
+
+TEST_F(JpegProfiles, ProfileSplitOverSeveralSegmentsIsJoined) {
+    ZORVANE_REQUIRE_PROFILES();
+    const Bytes adobe = ProfileFile("compatibleWithAdobeRGB1998.icc");
+    const Bytes stored = Packed(ChartColours());
+    const DeliveredDib whole = plugin_.Decode(ChartJpeg(stored, App2(IccSegments(adobe, 1))));
+    ASSERT_EQ(whole.rc, SPI_OK);
+    std::vector<Bytes> three = IccSegments(adobe, 3);
+    std::vector<Bytes> shuffled = {three[2], three[0], three[1]};
+    for (const auto& segments : {three, shuffled}) {
+        const DeliveredDib p = plugin_.Decode(ChartJpeg(stored, App2(segments)));
+        ASSERT_EQ(p.rc, SPI_OK);
+        EXPECT_EQ(p.bits, whole.bits);
+    }
+    const DeliveredDib untagged = plugin_.Decode(ChartJpeg(stored));
+    EXPECT_NE(untagged.bits, whole.bits);
+}
+
+// sRGB profiles, and profiles that cannot be used, leave the picture byte for byte as stored.
+TEST_F(JpegProfiles, ProfilesThatChangeNothing) {
+    ZORVANE_REQUIRE_PROFILES();
+    const Bytes adobe = ProfileFile("compatibleWithAdobeRGB1998.icc");
+    Bytes garbage(600);
+    for (size_t i = 0; i < garbage.size(); ++i)
+        garbage[i] = uint8_t(i * 131 + 7);
+    Bytes badHeader = adobe;
+    badHeader[36] = 'X'; // not "acsp"
+    std::vector<Bytes> wrongCount = IccSegments(adobe, 2);
+    wrongCount[1][13] = 3; // segment 2 of 3, and no third
+    std::vector<Bytes> twice = IccSegments(adobe, 2);
+    twice[1][12] = 1; // two first segments
+    struct Case {
+        const char* what;
+        std::vector<Bytes> segments;
+    } cases[] = {
+        {"sRGB profile of icc-profiles-free", IccSegments(ProfileFile("sRGB.icc"), 1)},
+        {"LittleCMS's own sRGB profile (version 4)", IccSegments(BuiltInSrgb(), 1)},
+        {"cut in half", IccSegments(Cut(adobe, adobe.size() / 2), 1)},
+        {"header only", IccSegments(Cut(adobe, 128), 1)},
+        {"garbage", IccSegments(garbage, 1)},
+        {"not an ICC signature", IccSegments(badHeader, 1)},
+        {"segment count disagrees", wrongCount},
+        {"a segment number twice", twice},
+        {"a grey profile for colour pixels", IccSegments(ProfileFile("Gray.icc"), 1)},
+        {"empty segment", {Bytes{'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, 1, 1}}},
+    };
+    const Bytes stored = Packed(ChartColours());
+    const DeliveredDib untagged = plugin_.Decode(ChartJpeg(stored));
+    ASSERT_EQ(untagged.rc, SPI_OK);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DeliveredDib p = plugin_.Decode(ChartJpeg(stored, App2(c.segments)));
+        ASSERT_EQ(p.rc, SPI_OK);
+        EXPECT_EQ(p.bits, untagged.bits);
+    }
+}
+
+TEST_F(JpegProfiles, GreyProfileConvertsTheGreyTable) {
+    ZORVANE_REQUIRE_PROFILES();
+    for (const char* name : {"Gray.icc", "Gray-CIE_L.icc"}) {
+        SCOPED_TRACE(name);
+        const Bytes grey = ProfileFile(name);
+        JpegSpec s;
+        s.colour = JpegColour::Grey;
+        s.pixel = [](int x, int y) { return Colour{0, uint8_t(x * 16 + y), 0}; };
+        const DeliveredDib untagged = plugin_.Decode(MakeJpeg(s));
+        s.markers = App2(IccSegments(grey, 1));
+        const DeliveredDib p = plugin_.Decode(MakeJpeg(s));
+        ASSERT_EQ(p.rc, SPI_OK);
+        EXPECT_EQ(p.header.biBitCount, 8);
+        EXPECT_EQ(p.bits, untagged.bits) << "the grey levels themselves stay";
+        Bytes ramp(256);
+        for (int i = 0; i < 256; ++i)
+            ramp[size_t(i)] = uint8_t(i);
+        const Bytes expected = Convert(grey, TYPE_GRAY_8, BuiltInSrgb(), TYPE_RGB_8, ramp, 256);
+        ASSERT_EQ(p.palette.size(), 256u);
+        int worst = 0, moved = 0;
+        for (size_t i = 0; i < 256; ++i) {
+            const Colour e{expected[i * 3], expected[i * 3 + 1], expected[i * 3 + 2]};
+            worst = std::max(worst, ChannelDifference(testsupport::RgbOf(p.palette[i]), e));
+            moved = std::max(moved, ChannelDifference(testsupport::RgbOf(p.palette[i]),
+                                                      Colour{uint8_t(i), uint8_t(i), uint8_t(i)}));
+        }
+        EXPECT_LE(worst, 1);
+        EXPECT_GT(moved, 5) << "the profile's greys are not sRGB's";
+    }
+}
+
+TEST_F(JpegProfiles, CmykProfileReplacesThePlainInkConversion) {
+    const Bytes pale = PaleCmykProfile();
+    ASSERT_FALSE(pale.empty());
+    struct Case {
+        const char* what;
+        JpegColour colour;
+        bool adobe;
+    } cases[] = {{"CMYK, Adobe inverted", JpegColour::Cmyk, true},
+                 {"CMYK, plain", JpegColour::Cmyk, false},
+                 {"YCCK", JpegColour::Ycck, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        JpegSpec s;
+        s.colour = c.colour;
+        s.adobeMarker = c.adobe;
+        const uint8_t red[4] = {0, 255, 255, 0};
+        std::memcpy(s.ink, red, 4);
+        s.markers = App2(IccSegments(pale, 1));
+        const DeliveredDib p = plugin_.Decode(MakeJpeg(s));
+        ASSERT_EQ(p.rc, SPI_OK);
+        EXPECT_LE(ChannelDifference(p.Bgr(5, 5), Colour{255, 128, 128}), 4);
+    }
+}
+
+TEST_F(JpegProfiles, TurnedAndConverted) {
+    ZORVANE_REQUIRE_PROFILES();
+    const std::vector<Colour> colours = ChartColours();
+    const Bytes srgb = ProfileFile("sRGB.icc"),
+                adobe = ProfileFile("compatibleWithAdobeRGB1998.icc");
+    const Bytes stored =
+        Convert(srgb, TYPE_RGB_8, adobe, TYPE_RGB_8, Packed(colours), colours.size());
+    auto markers = App2(IccSegments(adobe, 1));
+    markers.push_back({0xE1, MakeExifOrientation(6, false)});
+    const DeliveredDib p = plugin_.Decode(ChartJpeg(stored, markers));
+    ASSERT_EQ(p.rc, SPI_OK);
+    ASSERT_EQ(p.width(), kChartHeight);
+    // Turned clockwise: the stored first block is at the top right, the last at the bottom left.
+    EXPECT_LE(ChannelDifference(p.Bgr(kChartHeight - 8, 8), colours.front()), 4);
+    const size_t last = size_t(kColumns * kRows - 1);
+    EXPECT_LE(ChannelDifference(p.Bgr(8, kChartWidth - 8), colours[last]), 4);
+}
+
+class TiffProfiles : public testsupport::PluginTest<SpiPlugin> {
+protected:
+    TiffProfiles() : PluginTest("iftiff.spi") {}
+};
+
+// Every colour of a 16-step cube, one pixel each, in a lossless file: the plug-in's conversion
+// against LittleCMS's own, colour by colour.
+TEST_F(TiffProfiles, AdobeRgbPictureConvertsLikeLittleCms) {
+    ZORVANE_REQUIRE_PROFILES();
+    const Bytes adobe = ProfileFile("compatibleWithAdobeRGB1998.icc");
+    TiffSpec s;
+    s.width = 64;
+    s.height = 64;
+    s.samplesPerPixel = 3;
+    s.photometric = PHOTOMETRIC_RGB;
+    for (int i = 0; i < 64 * 64; ++i)
+        s.rows.insert(s.rows.end(), {uint8_t((i >> 8) * 17), uint8_t((i >> 4 & 15) * 17),
+                                     uint8_t((i & 15) * 17)});
+    s.iccProfile = adobe;
+    const Bytes expected = Convert(adobe, TYPE_RGB_8, BuiltInSrgb(), TYPE_RGB_8, s.rows, 64 * 64);
+    const DeliveredDib p = plugin_.Decode(MakeTiff(s));
+    ASSERT_EQ(p.rc, SPI_OK);
+    int worst = 0;
+    for (int i = 0; i < 64 * 64; ++i) {
+        const size_t k = size_t(i) * 3;
+        worst = std::max(worst,
+                         ChannelDifference(p.Bgr(i % 64, i / 64),
+                                           Colour{expected[k], expected[k + 1], expected[k + 2]}));
+    }
+    EXPECT_LE(worst, 1);
+    s.iccProfile = ProfileFile("sRGB.icc");
+    const DeliveredDib srgbTagged = plugin_.Decode(MakeTiff(s));
+    s.iccProfile = Cut(adobe, 300);
+    const DeliveredDib cut = plugin_.Decode(MakeTiff(s));
+    s.iccProfile.clear();
+    const DeliveredDib untagged = plugin_.Decode(MakeTiff(s));
+    EXPECT_EQ(srgbTagged.bits, untagged.bits);
+    EXPECT_EQ(cut.bits, untagged.bits);
+}
+
+TEST_F(TiffProfiles, CmykProfileReplacesThePlainInkConversion) {
+    const Bytes pale = PaleCmykProfile();
+    ASSERT_FALSE(pale.empty());
+    TiffSpec s;
+    s.width = 6;
+    s.height = 4;
+    s.samplesPerPixel = 4;
+    s.photometric = PHOTOMETRIC_SEPARATED;
+    s.orientation = ORIENTATION_RIGHTTOP; // turned too: 4 x 6
+    for (int i = 0; i < 24; ++i)          // red ink in the stored first row, no ink elsewhere
+        s.rows.insert(s.rows.end(), {0, uint8_t(i < 6 ? 255 : 0), uint8_t(i < 6 ? 255 : 0), 0});
+    const DeliveredDib plain = plugin_.Decode(MakeTiff(s));
+    ASSERT_EQ(plain.rc, SPI_OK);
+    EXPECT_LE(ChannelDifference(plain.Bgr(3, 0), Colour{255, 0, 0}), 1) << "the plain formula";
+    s.iccProfile = pale;
+    const DeliveredDib p = plugin_.Decode(MakeTiff(s));
+    ASSERT_EQ(p.rc, SPI_OK);
+    ASSERT_EQ(p.width(), 4);
+    ASSERT_EQ(p.height(), 6);
+    EXPECT_LE(ChannelDifference(p.Bgr(3, 0), Colour{255, 128, 128}), 4)
+        << "stored first row, right";
+    EXPECT_LE(ChannelDifference(p.Bgr(0, 5), Colour{255, 255, 255}), 4);
+    s.iccProfile = Cut(pale, pale.size() / 2);
+    EXPECT_EQ(plugin_.Decode(MakeTiff(s)).bits, plain.bits) << "a cut profile changes nothing";
+}
+
+TEST_F(TiffProfiles, IndexedPicturesConvertTheirTable) {
+    ZORVANE_REQUIRE_PROFILES();
+    const Bytes adobe = ProfileFile("compatibleWithAdobeRGB1998.icc"),
+                grey = ProfileFile("Gray.icc");
+    TiffSpec palette;
+    palette.bitsPerSample = 8;
+    palette.photometric = PHOTOMETRIC_PALETTE;
+    palette.colormap.assign(768, 0);
+    palette.colormap[1] = 100 * 257; // entry 1: a green, far more saturated in Adobe RGB
+    palette.colormap[256 + 1] = 200 * 257;
+    palette.colormap[512 + 1] = 100 * 257;
+    palette.rows = {1, 1, 1, 1};
+    palette.iccProfile = adobe;
+    TiffSpec greySpec;
+    greySpec.rows.assign(16, 128);
+    greySpec.iccProfile = grey;
+    struct Case {
+        const char* what;
+        TiffSpec spec;
+        unsigned index;
+        Bytes profile;
+        cmsUInt32Number format;
+        Bytes value;
+    } cases[] = {{"palette, Adobe RGB", palette, 1, adobe, TYPE_RGB_8, {100, 200, 100}},
+                 {"grey, grey profile", greySpec, 128, grey, TYPE_GRAY_8, {128}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DeliveredDib p = plugin_.Decode(MakeTiff(c.spec));
+        ASSERT_EQ(p.rc, SPI_OK);
+        EXPECT_EQ(p.header.biBitCount, 8);
+        EXPECT_EQ(p.Index(0, 0), c.index);
+        const Bytes e = Convert(c.profile, c.format, BuiltInSrgb(), TYPE_RGB_8, c.value, 1);
+        EXPECT_LE(ChannelDifference(p.Bgr(0, 0), Colour{e[0], e[1], e[2]}), 1);
+        EXPECT_GT(ChannelDifference(
+                      p.Bgr(0, 0), Colour{c.value[0], c.value[c.value.size() > 1], c.value.back()}),
+                  10);
+    }
+}
+
+} // namespace
+} // namespace jgt
