@@ -5,7 +5,7 @@
 #include "tests/imageio/metafile/record_writer.h"
 #include "tests/support/samples.h"
 #include "tests/support/spi_host.h"
-#include "tests/tools/png_reader.h"
+#include "tests/tools/zorvane-decode/png_reader.h"
 #include "vcl/dialogs.h"
 #include "vcl/graphics/bitmap.h"
 

@@ -18,7 +18,7 @@ import time
 from pathlib import Path
 
 # The X helpers the other end-to-end runs use.
-sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "e2e_session"))
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "session"))
 from xdriver import Failure, visible_window, wait_for, write_bmp, xdo  # noqa: E402
 
 BROWSER = "Ｚｏｒｖａｎｅ　ver.101"

@@ -1,6 +1,6 @@
 // The PNG writer and the indexed copy of a delivered DIB: what is written reads back with the
 // same palette, indices and colours, and a failed write leaves nothing behind.
-#include "tests/tools/png_reader.h"
+#include "tests/tools/zorvane-decode/png_reader.h"
 #include "tools/zorvane-decode/indexed_dib.h"
 #include "tools/zorvane-decode/png_writer.h"
 
