@@ -105,9 +105,7 @@ TImageForm::TImageForm(vcl::TComponent* owner) : vcl::TForm(owner) {
     CreateControls();
     CreateGrid();
 
-    OnCreate = [this](vcl::TObject* s) { FormCreate(s); };
-    OnShow = [this](vcl::TObject* s) { FormShow(s); };
-    OnCloseQuery = [this](vcl::TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
+    WireEvents();
 
     // The file list's first read, while the window is built: it gives the list its mask and
     // fills the first page. A folder that cannot be read leaves the page empty and is reported;
@@ -122,7 +120,6 @@ TImageForm::TImageForm(vcl::TComponent* owner) : vcl::TForm(owner) {
 void TImageForm::CreateHiddenControls() {
     FileListBox1 = Make<vcl::TFileListBox>(this, this, "FileListBox1", {0, 0, 0, 0});
     FileListBox1->Hide();
-    FileListBox1->OnChange = [this](vcl::TObject* s) { FileListBox1Change(s); };
 
     FileEdit = Make<vcl::TEdit>(this, this, "FileEdit", {0, 0, 0, 0});
     FileEdit->Hide();
@@ -142,7 +139,6 @@ void TImageForm::CreateHiddenControls() {
     Timer1 = new vcl::TTimer(this);
     Timer1->SetName("Timer1");
     Timer1->SetEnabled(false);
-    Timer1->OnTimer = [this](vcl::TObject* s) { Timer1Timer(s); };
 }
 
 void TImageForm::CreateControls() {
@@ -159,7 +155,6 @@ void TImageForm::CreateControls() {
     DirectoryListBox1->SetHint(kDirectoryHint);
     DirectoryListBox1->SetFileList(FileListBox1);
     DirectoryListBox1->SetDirLabel(Label14);
-    DirectoryListBox1->OnChange = [this](vcl::TObject* s) { DirectoryListBox1Change(s); };
 
     DriveComboBox1 = Make<vcl::TDriveComboBox>(this, this, "DriveComboBox1", {0, 4, 127, 22});
     DriveComboBox1->SetShowHint(false);
@@ -175,7 +170,6 @@ void TImageForm::CreateControls() {
     Button3 = Make<vcl::TButton>(this, this, "Button3", {296, 240, 137, 17});
     Button3->SetCaption("スライド ショー");
     Button3->SetHint(kSlideShowHint);
-    Button3->OnClick = [this](vcl::TObject* s) { Button3Click(s); };
 
     ScrollBar1 = Make<vcl::TScrollBar>(this, this, "ScrollBar1", {440, 0, 17, 249});
     ScrollBar1->SetKind(vcl::sbVertical);
@@ -184,13 +178,9 @@ void TImageForm::CreateControls() {
     ScrollBar1->SetPosition(0);
     ScrollBar1->SetSmallChange(4);
     ScrollBar1->SetLargeChange(12);
-    ScrollBar1->OnScroll = [this](vcl::TObject* s, vcl::TScrollCode code, int& pos) {
-        ScrollBar1Scroll(s, code, pos);
-    };
 
     Button4 = Make<vcl::TButton>(this, this, "Button4", {136, 240, 153, 17});
     Button4->SetCaption("Zorvane ver.1.01 ");
-    Button4->OnClick = [this](vcl::TObject* s) { K2Click(s); };
 
     StatusBar1 = Make<vcl::TStatusBar>(this, this, "StatusBar1", {0, 275, 457, 19});
     StatusBar1->SetHint(kStatusBarHint);
@@ -231,7 +221,6 @@ void TImageForm::CreateGrid() {
         pane->SetPreView(false);
         pane->SetHint(kPaneHint);
         pane->SetPopupMenu(PopupMenu1);
-        pane->OnDblClick = SlotHandler(pane->Name() + "DblClick");
 
         auto* label = Make<vcl::TLabel>(this, this, ("Label" + number).c_str(), kLabelPlaces[i]);
         label->SetAutoSize(false);
@@ -254,17 +243,13 @@ void TImageForm::CreateMenus() {
 
     K1 = MakeItem(this, bar, "K1", "ファイル(&F)");
     K3 = MakeItem(this, K1, "K3", "ｱﾌﾟﾘｹｰｼｮﾝの終了(&E)");
-    K3->OnClick = [this](vcl::TObject* s) { K3Click(s); };
 
     KE1 = MakeItem(this, bar, "KE1", "設定(&E)");
     AutoviewV1 = MakeItem(this, KE1, "AutoviewV1", "スライド　ショー(&V)");
-    AutoviewV1->OnClick = [this](vcl::TObject* s) { Button3Click(s); };
     N1 = MakeItem(this, KE1, "N1", "-");
     K7 = MakeItem(this, KE1, "K7", "設定の保存(&S)");
-    K7->OnClick = [this](vcl::TObject* s) { K7Click(s); };
     KS1 = MakeItem(this, KE1, "KS1", "ディレクトリの保存(&D)");
     K6 = MakeItem(this, KE1, "K6", "ディレクトリの読み込み(&L)");
-    K6->OnClick = [this](vcl::TObject* s) { K6Click(s); };
 
     vcl::TMenuItem** saveFields[5] = {&SaveDirectory11, &SaveDirectory21, &SaveDirectory31,
                                       &SaveDirectory41, &SaveDirectory51};
@@ -272,29 +257,22 @@ void TImageForm::CreateMenus() {
     for (int n = 1; n <= 5; ++n) {
         const std::string number = std::to_string(n);
         auto* save = MakeItem(this, KS1, "SaveDirectory" + number + "1", "SaveDirectory" + number);
-        save->OnClick = SlotHandler(save->Name() + "Click");
         auto* load = MakeItem(this, K6, "dir" + number, "SaveDirectory" + number + ": No data");
-        load->OnClick = SlotHandler(load->Name() + "Click");
         *saveFields[n - 1] = saveItems_[n - 1] = save;
         *loadFields[n - 1] = dirItems_[n - 1] = load;
     }
 
     Kh1 = MakeItem(this, bar, "Kh1", "ヘルプ(&H)");
     K2 = MakeItem(this, Kh1, "K2", "バージョン情報(&V)");
-    K2->OnClick = [this](vcl::TObject* s) { K2Click(s); };
     readme1 = MakeItem(this, Kh1, "readme1", "README(&R)");
-    readme1->OnClick = [this](vcl::TObject* s) { readme1Click(s); };
 
     PopupMenu1 = new vcl::TPopupMenu(this);
     PopupMenu1->SetName("PopupMenu1");
     K4 = MakeItem(this, PopupMenu1->Items(), "K4", "拡大表示(&V)");
     K4->SetHint(kEnlargeHint);
-    K4->OnClick = [this](vcl::TObject* s) { K4Click(s); };
     K5 = MakeItem(this, PopupMenu1->Items(), "K5", "プロパティ(&P)");
-    K5->OnClick = [this](vcl::TObject* s) { K5Click(s); };
     Open1 = MakeItem(this, PopupMenu1->Items(), "Open1", "開く(&O)");
     Open1->SetHint(kOpenHint);
-    Open1->OnClick = [this](vcl::TObject* s) { Open1Click(s); };
 }
 
 void TImageForm::FormCreate(vcl::TObject*) {

@@ -107,6 +107,8 @@ private:
     void CreateGrid();
     void CreateHiddenControls();
     void CreateMenus();
+    // Attaches the handlers to the window's and its controls' events (imagewin_events.cpp).
+    void WireEvents();
     // Places the window at a stored position, or leaves it to be centred when that position lies
     // off every screen.
     void PlaceAt(int left, int top);

@@ -5,6 +5,7 @@
 #include "browser/unit3.h"
 #include "shell/about1.h"
 #include "shell/unit1.h"
+#include "view/viewsetup.h"
 #include "view/viewwin.h"
 
 #include <QFontMetrics>
@@ -83,6 +84,33 @@ TEST_F(InfoBoxesTest, TheBoxesCanBeOpenTogether) {
                             static_cast<QWidget*>(ViewForm)})
         EXPECT_TRUE(window->isVisible()) << window->windowTitle().toStdString();
     EXPECT_EQ(Instances<TOKBottomDlg>(), 1);
+}
+
+TEST_F(InfoBoxesTest, EachMenuItemAndButtonOpensItsOwnWindow) {
+    OpenFolder(MakePictureFolder("pics", {"a.bmp"}));
+    ImageForm->PopupMenu1->SetPopupComponent(ImageForm->All1);
+    const std::vector<vcl::TForm*> windows{OKRightDlg, AboutBox, OKBottomDlg, ViewForm,
+                                           OKBottomDlg1};
+    struct Case {
+        const char* control;
+        vcl::TForm* opens;
+    };
+    const Case cases[] = {{"Button3", OKRightDlg}, {"AutoviewV1", OKRightDlg}, {"K2", AboutBox},
+                          {"Button4", AboutBox},   {"readme1", OKBottomDlg},   {"K4", ViewForm},
+                          {"K5", OKBottomDlg1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        for (vcl::TForm* window : windows)
+            window->Hide();
+        vcl::TComponent* control = ImageForm->FindComponent(c.control);
+        if (auto* item = dynamic_cast<vcl::TMenuItem*>(control))
+            item->Click();
+        else
+            dynamic_cast<vcl::TControl&>(*control).Click();
+        for (vcl::TForm* window : windows)
+            EXPECT_EQ(window->isVisible(), window == c.opens) << window->Name();
+    }
+    EXPECT_TRUE(ErrorTexts().empty());
 }
 
 TEST_F(InfoBoxesTest, AMovedBoxReopensWhereItWasLeft) {
