@@ -1,5 +1,6 @@
 #include "platform/dib.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -14,42 +15,44 @@ constexpr size_t kInfoHeaderBytes = sizeof(DibInfoHeader); // 40
 constexpr size_t kMasksOffset = 40;                        // red, green, blue
 constexpr size_t kAlphaMaskOffset = 52;
 
-// One colour channel of a bitfield layout, widened to 8 bits.
-struct Channel {
-    uint32_t mask = 0;
-    int shift = 0;
-    int width = 0;
-    uint8_t widen[256] = {}; // for channels narrower than 8 bits
+} // namespace
 
-    bool Set(uint32_t m) {
-        mask = m;
-        if (m == 0) return true; // an absent channel reads as 0
-        shift = std::countr_zero(m);
-        const uint32_t run = m >> shift;
-        if ((run & (run + 1)) != 0) return false; // not one run of bits
-        width = std::popcount(m);
-        if (width < 8) {
-            for (uint32_t v = 0; v < (1u << width); ++v) {
-                uint32_t repeated = 0;
-                int filled = 0;
-                while (filled < 8) {
-                    repeated = (repeated << width) | v;
-                    filled += width;
+struct DibRows::Layout {
+    // One colour channel of a bitfield layout, widened to 8 bits.
+    struct Channel {
+        uint32_t mask = 0;
+        int shift = 0;
+        int width = 0;
+        uint8_t widen[256] = {}; // for channels narrower than 8 bits
+
+        bool Set(uint32_t m) {
+            mask = m;
+            if (m == 0) return true; // an absent channel reads as 0
+            shift = std::countr_zero(m);
+            const uint32_t run = m >> shift;
+            if ((run & (run + 1)) != 0) return false; // not one run of bits
+            width = std::popcount(m);
+            if (width < 8) {
+                for (uint32_t v = 0; v < (1u << width); ++v) {
+                    uint32_t repeated = 0;
+                    int filled = 0;
+                    while (filled < 8) {
+                        repeated = (repeated << width) | v;
+                        filled += width;
+                    }
+                    widen[v] = uint8_t(repeated >> (filled - 8));
                 }
-                widen[v] = uint8_t(repeated >> (filled - 8));
             }
+            return true;
         }
-        return true;
-    }
 
-    uint32_t Get(uint32_t pixel) const {
-        if (mask == 0) return 0;
-        const uint32_t v = (pixel & mask) >> shift;
-        return width < 8 ? widen[v] : (v >> (width - 8)) & 0xFFu;
-    }
-};
+        uint32_t Get(uint32_t pixel) const {
+            if (mask == 0) return 0;
+            const uint32_t v = (pixel & mask) >> shift;
+            return width < 8 ? widen[v] : (v >> (width - 8)) & 0xFFu;
+        }
+    };
 
-struct Layout {
     int32_t width = 0;
     uint32_t height = 0;
     bool topDown = false;
@@ -60,6 +63,10 @@ struct Layout {
     uint32_t palette[256];
     Channel red, green, blue, alphaChannel;
 };
+
+namespace {
+
+using Layout = DibRows::Layout;
 
 bool ValidHeaderSize(uint32_t size) {
     return size == 40 || size == 52 || size == 56 || size == 108 || size == 124;
@@ -182,38 +189,76 @@ void ConvertRow(const Layout& l, const uint8_t* src, uint32_t* dst, int32_t coun
 
 } // namespace
 
-int SetDIBits(const PixelTarget& target, uint32_t startScan, uint32_t scanLines, const void* bits,
-              size_t bitsBytes, const void* info, size_t infoBytes, bool keepAlpha) {
-    if (target.width < 0 || target.height < 0) return 0;
-    if (target.pixels == nullptr && target.width > 0 && target.height > 0) return 0;
-    if (target.strideBytes < size_t(target.width) * sizeof(uint32_t)) return 0;
+DibRows::DibRows() : layout_(std::make_unique<Layout>()) {}
+DibRows::~DibRows() = default;
 
-    Layout layout;
-    if (!ParseLayout(static_cast<const uint8_t*>(info), infoBytes, keepAlpha, layout)) return 0;
-    if (startScan >= layout.height) return 0;
+int32_t DibRows::Width() const {
+    return layout_->width;
+}
+uint32_t DibRows::Height() const {
+    return layout_->height;
+}
+
+bool DibRows::Open(uint32_t startScan, uint32_t scanLines, const void* bits, size_t bitsBytes,
+                   const void* info, size_t infoBytes, bool keepAlpha) {
+    band_ = 0;
+    Layout& layout = *layout_;
+    layout = Layout{};
+    if (!ParseLayout(static_cast<const uint8_t*>(info), infoBytes, keepAlpha, layout)) return false;
+    if (startScan >= layout.height) return false;
     const uint32_t band =
         scanLines < layout.height - startScan ? scanLines : layout.height - startScan;
-    if (band == 0 || bits == nullptr) return 0;
+    if (band == 0 || bits == nullptr) return false;
 
     // Every row but the last with its padding.
     const uint64_t lastRowBytes = (uint64_t(layout.width) * layout.bitsPerPixel + 7) / 8;
     uint64_t needed;
     if (__builtin_mul_overflow(layout.stride, uint64_t(band - 1), &needed) ||
         __builtin_add_overflow(needed, lastRowBytes, &needed) || needed > bitsBytes)
-        return 0;
+        return false;
+    bits_ = static_cast<const uint8_t*>(bits);
+    startScan_ = startScan;
+    band_ = band;
+    return true;
+}
 
-    const auto* src = static_cast<const uint8_t*>(bits);
-    const int32_t count = layout.width < target.width ? layout.width : target.width;
+const uint8_t* DibRows::StoredRow(uint64_t fromTop) const {
+    const Layout& layout = *layout_;
+    if (band_ == 0 || fromTop >= layout.height) return nullptr;
+    // Index of the row in the band, which is stored in the DIB's own order.
+    const uint64_t firstFromTop = uint64_t(layout.height) - startScan_ - band_;
+    if (fromTop < firstFromTop || fromTop >= firstFromTop + band_) return nullptr;
+    const uint64_t index = layout.topDown ? fromTop - firstFromTop
+                                          : uint64_t(layout.height) - 1 - startScan_ - fromTop;
+    return bits_ + index * layout.stride;
+}
+
+bool DibRows::StoredAsBgr() const {
+    return layout_->bitsPerPixel == 24 && !layout_->bitfields;
+}
+
+bool DibRows::ReadRow(uint64_t fromTop, uint32_t* pixels, int32_t count) const {
+    const uint8_t* stored = StoredRow(fromTop);
+    if (!stored) return false;
+    if (count > layout_->width) count = layout_->width;
+    if (count > 0) ConvertRow(*layout_, stored, pixels, count);
+    return true;
+}
+
+int SetDIBits(const PixelTarget& target, uint32_t startScan, uint32_t scanLines, const void* bits,
+              size_t bitsBytes, const void* info, size_t infoBytes, bool keepAlpha) {
+    if (target.width < 0 || target.height < 0) return 0;
+    if (target.pixels == nullptr && target.width > 0 && target.height > 0) return 0;
+    if (target.strideBytes < size_t(target.width) * sizeof(uint32_t)) return 0;
+
+    DibRows rows;
+    if (!rows.Open(startScan, scanLines, bits, bitsBytes, info, infoBytes, keepAlpha)) return 0;
+    const uint64_t reachable = std::min<uint64_t>(rows.Height(), uint64_t(target.height));
     auto* base = reinterpret_cast<uint8_t*>(target.pixels);
-    for (uint32_t i = 0; i < band; ++i) {
-        // Row of the picture counted from its top.
-        const uint64_t fromTop = layout.topDown ? uint64_t(layout.height) - startScan - band + i
-                                                : uint64_t(layout.height) - 1 - startScan - i;
-        if (fromTop >= uint64_t(target.height) || count <= 0) continue;
-        auto* dst = reinterpret_cast<uint32_t*>(base + fromTop * target.strideBytes);
-        ConvertRow(layout, src + uint64_t(i) * layout.stride, dst, count);
-    }
-    return int(band);
+    for (uint64_t fromTop = 0; fromTop < reachable; ++fromTop)
+        rows.ReadRow(fromTop, reinterpret_cast<uint32_t*>(base + fromTop * target.strideBytes),
+                     target.width);
+    return int(rows.BandRows());
 }
 
 } // namespace platform

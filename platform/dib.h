@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "platform/dib_layout.h"
 
@@ -47,5 +48,41 @@ struct PixelTarget {
 //   alpha mask (16 or 32 bits); without, or without alpha, every pixel is opaque.
 int SetDIBits(const PixelTarget& target, uint32_t startScan, uint32_t scanLines, const void* bits,
               size_t bitsBytes, const void* info, size_t infoBytes, bool keepAlpha = false);
+
+// The rows of a device-independent bitmap read one at a time, converted as SetDIBits converts
+// them: for a transfer that goes somewhere else than a whole device bitmap (a downscale), and
+// from several threads at once (reading changes nothing).
+class DibRows {
+public:
+    DibRows();
+    ~DibRows();
+    DibRows(const DibRows&) = delete;
+    DibRows& operator=(const DibRows&) = delete;
+
+    // Takes the arguments of SetDIBits. False when SetDIBits would transfer nothing.
+    bool Open(uint32_t startScan, uint32_t scanLines, const void* bits, size_t bitsBytes,
+              const void* info, size_t infoBytes, bool keepAlpha = false);
+    // The picture's size; its height is the magnitude of the header's.
+    int32_t Width() const;
+    uint32_t Height() const;
+    // The rows the band holds (SetDIBits' result).
+    uint32_t BandRows() const { return band_; }
+    // Writes the first `count` pixels (at most the width) of the picture's row `fromTop`, counted
+    // from its top. False, writing nothing, for a row outside the band.
+    bool ReadRow(uint64_t fromTop, uint32_t* pixels, int32_t count) const;
+    // True for 24-bit rows without masks: stored blue, green, red, which a reader may take as
+    // they are (StoredRow) instead of converting them.
+    bool StoredAsBgr() const;
+    // The stored bytes of row `fromTop`, or null for a row outside the band.
+    const uint8_t* StoredRow(uint64_t fromTop) const;
+
+    struct Layout; // how the rows are stored, parsed from the header
+
+private:
+    std::unique_ptr<Layout> layout_;
+    const uint8_t* bits_ = nullptr;
+    uint32_t startScan_ = 0;
+    uint32_t band_ = 0;
+};
 
 } // namespace platform

@@ -402,4 +402,57 @@ TEST(SetDIBits, ColourTableLongerThanTheDepthIsCappedNotRequired) {
     EXPECT_EQ(canvas.At(0, 0), O | C2);
 }
 
+// Rows read one at a time, as a downscale reads them: the pixels of the transfer, and the stored
+// bytes themselves where they already are blue, green, red.
+TEST(DibRows, EachRowAsTheTransferConvertsIt) {
+    for (const DepthCase& c : DepthCases()) {
+        for (const bool topDown : {false, true}) {
+            SCOPED_TRACE(c.name + (topDown ? " top-down" : " bottom-up"));
+            Bytes info = c.info;
+            Bytes bits = topDown ? c.topRow : c.bottomRow;
+            const Bytes& second = topDown ? c.bottomRow : c.topRow;
+            bits.insert(bits.end(), second.begin(), second.end());
+            if (topDown) PutU32(info, 8, uint32_t(-2));
+            platform::DibRows rows;
+            ASSERT_TRUE(
+                rows.Open(0, 0xFFFFFFFFu, bits.data(), bits.size(), info.data(), info.size()));
+            EXPECT_EQ(rows.Width(), 3);
+            EXPECT_EQ(rows.Height(), 2u);
+            for (uint64_t y = 0; y < 2; ++y) {
+                std::vector<uint32_t> row(3, kSentinel);
+                ASSERT_TRUE(rows.ReadRow(y, row.data(), 3));
+                EXPECT_EQ(row, y == 0 ? c.expectTop : c.expectBottom);
+            }
+            EXPECT_FALSE(rows.ReadRow(2, nullptr, 3));
+            const bool bgr = c.name == "24bpp";
+            EXPECT_EQ(rows.StoredAsBgr(), bgr);
+            if (bgr) EXPECT_EQ(std::memcmp(rows.StoredRow(0), c.topRow.data(), 9), 0);
+        }
+    }
+}
+
+TEST(DibRows, OnlyTheBandsRowsAreThere) {
+    for (const bool topDown : {false, true}) {
+        SCOPED_TRACE(topDown ? "top-down" : "bottom-up");
+        const Tall tall(topDown);
+        const Bytes band = tall.Band(topDown, 1, 2);
+        platform::DibRows rows;
+        ASSERT_TRUE(rows.Open(1, 2, band.data(), band.size(), tall.info.data(), tall.info.size()));
+        EXPECT_EQ(rows.BandRows(), 2u);
+        uint32_t pixel = kSentinel;
+        // Rows 1 and 2 from the bottom are rows 2 and 1 from the top.
+        EXPECT_FALSE(rows.ReadRow(0, &pixel, 1));
+        EXPECT_TRUE(rows.ReadRow(1, &pixel, 1));
+        EXPECT_EQ(pixel, O | 20);
+        EXPECT_TRUE(rows.ReadRow(2, &pixel, 1));
+        EXPECT_EQ(pixel, O | 10);
+        EXPECT_FALSE(rows.ReadRow(3, &pixel, 1));
+        EXPECT_EQ(rows.StoredRow(3), nullptr);
+        // A buffer short of the band's rows opens nothing.
+        EXPECT_FALSE(
+            rows.Open(1, 2, band.data(), band.size() - 4, tall.info.data(), tall.info.size()));
+        EXPECT_FALSE(rows.ReadRow(1, &pixel, 1));
+    }
+}
+
 } // namespace
