@@ -4,6 +4,7 @@
 #include "picture/all.h"
 #include "picture/delivered_picture.h"
 #include "picture/format_table.h"
+#include "picture/pane_transfer.h"
 #include "picture/parent_form.h"
 #include "picture/prefix_retry.h"
 
@@ -33,19 +34,6 @@ int32_t QuarterRoundedUp(int32_t dimension) {
 
 int ClampToInt(int64_t value) {
     return static_cast<int>(std::clamp<int64_t>(value, 0, std::numeric_limits<int32_t>::max()));
-}
-
-// All rows of the delivered picture into the bitmap, its top-left on the bitmap's; what the rows
-// do not reach is white, as in a newly sized bitmap.
-void TransferRows(vcl::TBitmap& bitmap, const DeliveredPicture& delivered) {
-    const DibInfoHeader& header = delivered.Header();
-    const int rows = platform::SetDIBits(bitmap.Handle(), 0, static_cast<uint32_t>(header.biHeight),
-                                         delivered.Bits(), delivered.BitsBytes(), delivered.Info(),
-                                         delivered.InfoBytes());
-    const QRect covered =
-        rows > 0 ? QRect(0, 0, header.biWidth, ClampToInt(std::abs(int64_t{header.biHeight})))
-                 : QRect();
-    bitmap.FillOutside(covered, qRgb(255, 255, 255));
 }
 
 void ReportDelivered(const TAll& pane, const DeliveredPicture& delivered) {
@@ -184,13 +172,12 @@ void LoadOperation::InfoFirstPath() {
     }
     const SpiPictureInfo& info = record.info;
     TextInfoGuard textInfo(info.textInfo);
-    vcl::TBitmap bitmap;
     pane_.orgWidth_ = info.width;
     pane_.orgHeight_ = info.height;
-    if (pane_.preView_)
-        bitmap.SetSizeForTransfer(QuarterRoundedUp(info.width), QuarterRoundedUp(info.height));
-    else
-        bitmap.SetSizeForTransfer(info.width, info.height);
+    const QSize size = pane_.preView_
+                           ? QSize(QuarterRoundedUp(info.width), QuarterRoundedUp(info.height))
+                           : QSize(info.width, info.height);
+    PaneTransfer transfer(pane_, size, true);
     textInfo.Free();
 
     HGLOBAL32 infoHandle = 0;
@@ -211,9 +198,9 @@ void LoadOperation::InfoFirstPath() {
     // No palette is built on this path, so the transfer needs nothing of the pane's drawing
     // surface: fetching it would only allocate a blank bitmap of the pane's size.
     ReportDelivered(pane_, delivered);
-    TransferRows(bitmap, delivered);
+    transfer.Transfer(delivered);
     delivered.Release();
-    pane_.Picture()->SetGraphic(&bitmap);
+    pane_.Picture()->SetGraphic(transfer.Graphic());
     library_.reset();
 }
 
@@ -264,29 +251,31 @@ void LoadOperation::BitmapPath() {
         return;
     }
     const DibInfoHeader& header = delivered.Header();
-    vcl::TBitmap bitmap;
-    // A top-down picture (negative height) is as high as the magnitude of its height.
-    bitmap.SetSizeForTransfer(header.biWidth, ClampToInt(std::abs(int64_t{header.biHeight})));
-
     bool eightBitScreen = false;
     {
         platform::ScopedScreenDC screen;
         eightBitScreen = platform::GetDeviceCaps(screen.get(), platform::BITSPIXEL) == 8;
     }
+    const bool withPalette = header.biBitCount <= 8 && eightBitScreen;
+    // A top-down picture (negative height) is as high as the magnitude of its height.
+    PaneTransfer transfer(pane_,
+                          QSize(header.biWidth, ClampToInt(std::abs(int64_t{header.biHeight}))),
+                          !withPalette && !format_->correctsAspect);
+
     platform::HPALETTE palette;
     platform::HPALETTE displaced;
-    if (header.biBitCount <= 8 && eightBitScreen) palette = BuildPalette(delivered);
+    if (withPalette) palette = BuildPalette(delivered);
     if (palette) {
         platform::HDC surface = pane_.Canvas()->Handle();
         displaced = platform::SelectPalette(surface, palette, false);
         platform::RealizePalette(surface);
-        bitmap.SetPalette(palette);
+        transfer.Bitmap().SetPalette(palette);
     }
     ReportDelivered(pane_, delivered);
-    TransferRows(bitmap, delivered);
+    transfer.Transfer(delivered);
     delivered.Release();
-    pane_.Picture()->SetGraphic(&bitmap);
-    if (format_->correctsAspect) CorrectAspect(bitmap);
+    pane_.Picture()->SetGraphic(transfer.Graphic());
+    if (format_->correctsAspect) CorrectAspect(transfer.Bitmap());
     if (palette) {
         if (vcl::TCanvas* formCanvas = ParentFormCanvas(pane_)) {
             platform::HDC form = formCanvas->Handle();

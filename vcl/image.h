@@ -32,6 +32,11 @@ public:
     bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool autoSize);
 
+    // The device pixels the picture is drawn into when that does not depend on the picture: the
+    // control stretches it over a size of its own (no AutoSize) or of its parent's layout
+    // (aligned to the client area). Empty otherwise.
+    QSize StretchedDeviceSize() const;
+
     // The drawing surface: the bitmap's canvas when the picture holds a bitmap. While the picture
     // holds no graphic, a blank bitmap of the control's size is put into it first, which a later
     // graphic replaces. A picture holding another kind of graphic gets a scratch surface of the

@@ -26,13 +26,13 @@ TBitmap::TBitmap(QImage image)
 
 TBitmap::~TBitmap() = default;
 
-namespace {
-
-void CheckHoldable(int width, int height) {
+void CheckBitmapHoldable(int width, int height) {
     if (uint64_t{4} * static_cast<uint64_t>(width) * static_cast<uint64_t>(height) >
         kMaxBitmapBytes)
         throw EOutOfResources(Format("ビットマップを作成できません (%d x %d)", width, height));
 }
+
+namespace {
 
 // Bitmaps from this size on are mapped on their own, in huge pages where the system allows:
 // a full-size photograph then costs a few dozen page faults instead of thousands.
@@ -92,7 +92,7 @@ void TBitmap::SetSize(int width, int height) {
     if (width == 0 || height == 0) {
         image_ = QImage();
     } else if (width != image_.width() || height != image_.height()) {
-        CheckHoldable(width, height);
+        CheckBitmapHoldable(width, height);
         QImage resized(width, height, QImage::Format_RGB32);
         if (resized.isNull())
             throw EOutOfResources(Format("ビットマップを作成できません (%d x %d)", width, height));
@@ -116,7 +116,7 @@ void TBitmap::SetSizeForTransfer(int width, int height) {
         SetSize(width, height);
         return;
     }
-    CheckHoldable(width, height);
+    CheckBitmapHoldable(width, height);
     image_ = ZeroedImage(width, height);
     width_ = width;
     height_ = height;

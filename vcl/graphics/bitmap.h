@@ -21,6 +21,9 @@ class EOutOfResources : public Exception {
 // Largest bitmap, in bytes of pixels (32 bits each): beyond it sizing raises EOutOfResources.
 inline constexpr uint64_t kMaxBitmapBytes = uint64_t{1} << 30;
 
+// Raises EOutOfResources, as sizing a bitmap does, when a bitmap of this size cannot be held.
+void CheckBitmapHoldable(int width, int height);
+
 class TBitmap : public TGraphic {
 public:
     TBitmap() = default; // empty: 0 x 0
