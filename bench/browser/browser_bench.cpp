@@ -1,6 +1,12 @@
 // Prints the browser window's figures as ratios against references run side by side:
 //   page fill     twelve 4000 x 3000 JPEGs, from the file list's change notification to the end of
 //                 the fill, against twelve GetPicture calls of ifjpeg.spi on the same files
+//                 (wall time, and the process's CPU time beside it: on a shared machine the wall
+//                 time of the fill's two threads depends on what else runs)
+//   page steps    one picture's decode and what a pane does with its rows, each on its own: the
+//                 row transfer into a full-size 32-bit bitmap and the area average of that
+//                 bitmap down to the pane (the view window's way, and the panes' before), and
+//                 the pane's transfer straight into the average
 //   page memory   the peak resident growth of that fill against the twelve bitmaps' bytes
 //   listing       reading a folder of 20,000 files into the file list, against a bare listing
 //                 that collects and sorts the matching names
@@ -8,12 +14,17 @@
 //                 program does the same work)
 // Usage: browser_bench [work folder]   (offscreen unless QT_QPA_PLATFORM says otherwise)
 #include "browser/imagewin.h"
+#include "picture/delivered_picture.h"
+#include "picture/pane_transfer.h"
 #include "platform/dynlib.h"
 #include "platform/memhandle.h"
 #include "plugins/spi.h"
 #include "shell/program_windows.h"
 #include "vcl/dialogs.h"
 #include "vcl/file_listing.h"
+#include "vcl/graphics/area_average.h"
+#include "vcl/graphics/bitmap.h"
+#include "vcl/image.h"
 
 #include <QImage>
 #include <QPainter>
@@ -28,6 +39,8 @@
 #include <functional>
 #include <random>
 
+#include <sys/resource.h>
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
@@ -38,14 +51,33 @@ constexpr int kPictures = 12;
 constexpr int kListedFiles = 20000;
 constexpr int kRuns = 3;
 
-double Seconds(const std::function<void()>& work) {
-    double best = 1e9;
-    for (int run = 0; run < kRuns; ++run) {
+// User and system time of the whole process (every thread), in seconds.
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct Timing {
+    double wall = 1e9; // best run, seconds
+    double cpu = 1e9;  // CPU time of that run, seconds
+};
+
+Timing Measure(const std::function<void()>& work, int runs = kRuns) {
+    Timing best;
+    for (int run = 0; run < runs; ++run) {
+        const double cpuStart = CpuSeconds();
         const auto start = Clock::now();
         work();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+        const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+        if (wall < best.wall) best = {wall, CpuSeconds() - cpuStart};
     }
     return best;
+}
+
+double Seconds(const std::function<void()>& work) {
+    return Measure(work).wall;
 }
 
 long StatusKiB(const char* field) {
@@ -78,11 +110,11 @@ void MakeJpegs(const fs::path& folder) {
     }
 }
 
-double PluginDecodes(const fs::path& folder) {
+Timing PluginDecodes(const fs::path& folder) {
     platform::ScopedLibrary library("ifjpeg.spi");
-    if (!library) return -1;
+    if (!library) return {-1, -1};
     auto getPicture = library.entry<SpiGetPictureFn>("GetPicture");
-    return Seconds([&] {
+    return Measure([&] {
         for (const auto& entry : fs::directory_iterator(folder)) {
             HGLOBAL32 info = 0, bits = 0;
             if (getPicture(entry.path().c_str(), 0, 0, &info, &bits, nullptr, 0) == 0) {
@@ -96,6 +128,53 @@ double PluginDecodes(const fs::path& folder) {
 void Report(const char* what, double measured, double reference, const char* unit) {
     std::printf("%-12s %10.3f %s  reference %10.3f %s  ratio %.2f\n", what, measured, unit,
                 reference, unit, reference > 0 ? measured / reference : 0.0);
+}
+
+// One picture's steps, in milliseconds: what the page fill spends on each picture besides the
+// plug-in's decode.
+void ReportSteps(const fs::path& file, QSize pane, double fillPerPicture) {
+    platform::ScopedLibrary library("ifjpeg.spi");
+    if (!library) return;
+    auto getPicture = library.entry<SpiGetPictureFn>("GetPicture");
+    HGLOBAL32 info = 0, bits = 0;
+    const auto decode = [&] {
+        if (info) GlobalFree(info);
+        if (bits) GlobalFree(bits);
+        info = bits = 0;
+        getPicture(file.c_str(), 0, 0, &info, &bits, nullptr, 0);
+    };
+    const double decodeMs = Measure(decode).wall * 1000;
+    picture::DeliveredPicture delivered(info, bits);
+    if (!delivered.Lock() || !delivered.HasHeader()) return;
+    const QSize size(delivered.Header().biWidth, std::abs(delivered.Header().biHeight));
+
+    vcl::TImage fullPane(nullptr);
+    vcl::TImage thumbnailPane(nullptr);
+    for (vcl::TImage* p : {&fullPane, &thumbnailPane})
+        p->SetBounds(0, 0, pane.width(), pane.height());
+    thumbnailPane.SetStretch(true);
+    const QSize deviceSize = thumbnailPane.StretchedDeviceSize();
+
+    std::unique_ptr<vcl::TGraphic> full;
+    const Timing transfer = Measure([&] {
+        full.reset();
+        picture::PaneTransfer rows(fullPane, size, false);
+        rows.Transfer(delivered);
+        full = rows.Graphic();
+    });
+    const auto* bitmap = dynamic_cast<const vcl::TBitmap*>(full.get());
+    const Timing average = Measure([&] { vcl::AreaAverage(bitmap->Image(), deviceSize); });
+    const Timing straight = Measure([&] {
+        picture::PaneTransfer rows(thumbnailPane, size, true);
+        rows.Transfer(delivered);
+    });
+    const double fillMs = fillPerPicture * 1000;
+    std::printf("page steps   one picture, ms: decode %.1f | full-size transfer %.1f (cpu %.1f) + "
+                "average %.1f (cpu %.1f) | transfer into the average %.1f (cpu %.1f) | "
+                "page fill %.1f, of which beyond the decode %.1f\n",
+                decodeMs, transfer.wall * 1000, transfer.cpu * 1000, average.wall * 1000,
+                average.cpu * 1000, straight.wall * 1000, straight.cpu * 1000, fillMs,
+                fillMs - decodeMs);
 }
 
 } // namespace
@@ -128,9 +207,11 @@ int main(int argc, char** argv) {
     const long before = StatusKiB("VmRSS:");
     ImageForm->DirectoryListBox1->SetDirectory(photos.string()); // fills twice; warms the cache
     const long peak = StatusKiB("VmHWM:");
-    const double fill = Seconds([] { ImageForm->FileListBox1->Update(); });
-    const double decodes = PluginDecodes(photos);
-    Report("page fill", fill, decodes, "s");
+    const Timing fill = Measure([] { ImageForm->FileListBox1->Update(); });
+    const Timing decodes = PluginDecodes(photos);
+    Report("page fill", fill.wall, decodes.wall, "s");
+    Report("  cpu time", fill.cpu, decodes.cpu, "s");
+    ReportSteps(photos / "photo10.jpg", ImageForm->All1->size(), fill.wall / kPictures);
     const double bitmaps = double(kPictures) * kWidth * kHeight * 4 / 1024; // 32-bit bitmaps, KiB
     Report("page memory", double(peak - before) / 1024, bitmaps / 1024, "MiB");
 
