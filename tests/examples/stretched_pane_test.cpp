@@ -1,6 +1,8 @@
 // A pane that stretches its picture over a size of its own, with the real plug-ins and the
 // repository's example pictures: it draws exactly what the full-size picture averaged down to it
 // gives, and holds no full-size bitmap where nothing but drawing needs one.
+#include "tests/examples/examples.h"
+
 #include "picture/all.h"
 #include "platform/memhandle.h"
 #include "vcl/extctrls.h"
@@ -11,7 +13,6 @@
 
 #include <QImage>
 
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -48,8 +49,7 @@ TEST(StretchedPaneTest, DrawsTheFullPictureAveragedDownToIt) {
         {"pic.pic", false}, {"pic2.p2", false}, {"bmp.bmp", false},
     };
     for (const Example& example : examples) {
-        const std::string file =
-            (std::filesystem::path(ZORVANE_EXAMPLES_DIR) / example.file).string();
+        const std::string file = examples::Path(example.file).string();
         SCOPED_TRACE(file);
         const size_t handles = GlobalLiveHandles();
         picture::TAll full(nullptr);
@@ -76,7 +76,7 @@ TEST(StretchedPaneTest, DrawsTheFullPictureAveragedDownToIt) {
 
 TEST(StretchedPaneTest, AlignedToItsParentItKeepsTheParentsSizeAndOnlyTheDownscale) {
     // The browser's panes: AutoSize on, but laid out over the client area of their panel.
-    const std::string file = (std::filesystem::path(ZORVANE_EXAMPLES_DIR) / "jpeg.jpg").string();
+    const std::string file = examples::Path("jpeg.jpg").string();
     vcl::TPanel panel(nullptr);
     panel.SetBounds(0, 0, kPaneWidth + 4, kPaneHeight + 4);
     picture::TAll pane(nullptr);
