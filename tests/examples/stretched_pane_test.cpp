@@ -20,8 +20,10 @@ namespace {
 // Small enough for every example (160 x 120) to be averaged down to it.
 constexpr int kPaneWidth = 50, kPaneHeight = 37;
 
-QImage Grab(vcl::TImage& image) {
-    QImage shot(image.size(), QImage::Format_RGB32);
+// The control drawn on a device of `ratio` device pixels to its own.
+QImage Grab(vcl::TImage& image, qreal ratio = 1) {
+    QImage shot((QSizeF(image.size()) * ratio).toSize(), QImage::Format_RGB32);
+    shot.setDevicePixelRatio(ratio);
     shot.fill(qRgb(255, 0, 255));
     image.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
     return shot;
@@ -98,6 +100,28 @@ TEST(StretchedPaneTest, AlignedToItsParentItKeepsTheParentsSizeAndOnlyTheDownsca
     pane.SetStretch(false);
     pane.SetPictureName(file);
     EXPECT_NE(pane.Picture()->Bitmap(), nullptr);
+}
+
+// Run on a scaled screen (examples_stretched_pane_scaled sets QT_SCALE_FACTOR=2): the average is
+// made for the device's pixels, not the layout's, and drawn as it is.
+TEST(StretchedPaneTest, OnAScaledScreenTheAverageIsMadeForTheDevicePixels) {
+    picture::TAll pane(nullptr);
+    const qreal ratio = pane.devicePixelRatioF();
+    if (ratio < 2) GTEST_SKIP() << "the screen is not scaled";
+    // Averaged at least by half at a ratio of 2: a quarter of the example's sides.
+    const QSize size(40, 30);
+    const std::string file = examples::Path("jpeg.jpg").string();
+    pane.SetAutoSize(false);
+    pane.SetBounds(0, 0, size.width(), size.height());
+    pane.SetStretch(true);
+    pane.SetPictureName(file);
+    ASSERT_EQ(pane.Error(), 0);
+    EXPECT_EQ(pane.Picture()->Bitmap(), nullptr);
+    picture::TAll full(nullptr);
+    full.SetPictureName(file);
+    const QImage expected =
+        vcl::SmoothScaled(full.Picture()->Bitmap()->Image(), (QSizeF(size) * ratio).toSize());
+    EXPECT_EQ(Differences(Grab(pane, ratio), expected), 0);
 }
 
 } // namespace
