@@ -19,6 +19,7 @@ constexpr int kCubeStep = 17; // 0, 17, ... 255: a 16-step cube
 cmsColorSpaceSignature ExpectedSpace(InputPixels input) {
     switch (input) {
     case InputPixels::Grey:
+    case InputPixels::GreyRgba:
         return cmsSigGrayData;
     case InputPixels::Cmyk:
     case InputPixels::InvertedCmyk:
@@ -38,6 +39,8 @@ cmsUInt32Number FormatOf(InputPixels input) {
         return TYPE_BGRA_8;
     case InputPixels::Grey:
         return TYPE_GRAY_8;
+    case InputPixels::GreyRgba:
+        return COLORSPACE_SH(PT_GRAY) | CHANNELS_SH(1) | EXTRA_SH(3) | BYTES_SH(1);
     case InputPixels::Cmyk:
         return TYPE_CMYK_8;
     case InputPixels::InvertedCmyk:
@@ -109,6 +112,8 @@ bool ColourConversion::IsIdentity() const {
     auto add = [&](uint8_t r, uint8_t g, uint8_t b) {
         if (input_ == InputPixels::Grey)
             in.push_back(g);
+        else if (input_ == InputPixels::GreyRgba)
+            in.insert(in.end(), {g, g, g, 255});
         else if (input_ == InputPixels::Rgba)
             in.insert(in.end(), {r, g, b, 255});
         else if (input_ == InputPixels::Bgra)
@@ -119,7 +124,7 @@ bool ColourConversion::IsIdentity() const {
     };
     for (int v = 0; v < 256; ++v)
         add(uint8_t(v), uint8_t(v), uint8_t(v));
-    if (input_ != InputPixels::Grey)
+    if (input_ != InputPixels::Grey && input_ != InputPixels::GreyRgba)
         for (int r = 0; r < 256; r += kCubeStep)
             for (int g = 0; g < 256; g += kCubeStep)
                 for (int b = 0; b < 256; b += kCubeStep)

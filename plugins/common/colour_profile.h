@@ -26,6 +26,7 @@ enum class InputPixels {
     Rgba,         // 4 bytes, red first; the fourth is ignored
     Bgra,         // 4 bytes, blue first; the fourth is ignored
     Grey,         // 1 byte
+    GreyRgba,     // 4 bytes, the grey in the first (and repeated in the next two); the rest ignored
     Cmyk,         // 4 bytes of ink amounts
     InvertedCmyk, // 4 bytes, stored inverted (the Adobe convention)
 };

@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "plugins/common/colour_profile.h"
@@ -38,6 +40,23 @@ void CopyRow(const uint32_t* src, uint8_t* dst, uint32_t width) {
     }
 }
 
+// An RGB profile applies to the colours libtiff made of RGB, YCbCr and palette pixels; a grey one
+// to the grey libtiff repeats in red, green and blue (with any alpha left aside). CMYK pixels are
+// already colours by the plain ink formula here: no profile applies to them.
+std::optional<spi::InputPixels> RasterPixels(uint16_t photometric) {
+    switch (photometric) {
+    case PHOTOMETRIC_RGB:
+    case PHOTOMETRIC_YCBCR:
+    case PHOTOMETRIC_PALETTE:
+        return spi::InputPixels::Rgba;
+    case PHOTOMETRIC_MINISBLACK:
+    case PHOTOMETRIC_MINISWHITE:
+        return spi::InputPixels::GreyRgba;
+    default:
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 int32_t ReadColour(const TiffStream& stream, const Layout& l, spi::Progress& progress,
@@ -66,11 +85,9 @@ int32_t ReadColour(const TiffStream& stream, const Layout& l, spi::Progress& pro
         return SPI_BROKEN_DATA;
     std::vector<uint8_t> band(spi::OrientedWriter::BandBytes(l.orientation, l.width, 3));
     spi::OrientedWriter writer(out, l.orientation, l.width, l.height, 3, band.data());
-    // An RGB profile applies to the colours libtiff made of RGB, YCbCr and palette pixels.
-    const bool rgb = l.photometric == PHOTOMETRIC_RGB || l.photometric == PHOTOMETRIC_YCBCR ||
-                     l.photometric == PHOTOMETRIC_PALETTE;
-    const spi::ColourConversion conversion(rgb ? l.profile : std::span<const uint8_t>(),
-                                           spi::InputPixels::Rgba);
+    const std::optional<spi::InputPixels> pixels = RasterPixels(l.photometric);
+    const spi::ColourConversion conversion(pixels ? l.profile : std::span<const uint8_t>(),
+                                           pixels.value_or(spi::InputPixels::Rgba));
     for (uint32_t y = 0; y < l.height; ++y) {
         const uint32_t* src = raster.get() + size_t(y) * l.width;
         uint8_t* dst = writer.Row(y);

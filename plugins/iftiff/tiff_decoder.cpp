@@ -51,6 +51,7 @@ int32_t DecodeTiff(Bytes bytes, spi::Progress progress, spi::DibOutput& out) {
     if (const int32_t rc = OpenFirstPage(stream, bytes, layout); rc != SPI_OK) return rc;
     if (layout.route == Route::Indexed) return ReadIndexed(stream, layout, progress, out);
     if (ReadsInk(stream, layout)) return ReadInk(stream, layout, progress, out);
+    if (ReadsGrey(stream, layout)) return ReadGrey(stream, layout, progress, out);
     return ReadColour(stream, layout, progress, out);
 }
 

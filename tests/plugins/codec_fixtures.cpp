@@ -195,6 +195,44 @@ size_t GifPixelDataOffset(const Bytes& gif) {
 
 // ---- TIFF
 
+namespace {
+
+// Whole-byte samples of interleaved rows, written one plane per sample in strips or tiles.
+void WritePlanes(TIFF* tif, const TiffSpec& s, const std::vector<uint8_t>& data) {
+    const size_t sampleBytes = s.bitsPerSample / 8, pixelBytes = sampleBytes * s.samplesPerPixel;
+    const uint32_t chunk = s.tileSize ? s.tileSize : s.width;
+    const uint32_t chunkRows = s.tileSize ? s.tileSize : 1;
+    std::vector<uint8_t> buffer(size_t(chunk) * chunkRows * sampleBytes);
+    // The plane's samples of `rows` rows from y0, `chunk` pixels from x0, zero beyond the picture.
+    auto gather = [&](uint16_t plane, uint32_t x0, uint32_t y0) {
+        std::fill(buffer.begin(), buffer.end(), 0);
+        for (uint32_t r = 0; r < chunkRows && y0 + r < s.height; ++r)
+            for (uint32_t x = 0; x < chunk && x0 + x < s.width; ++x)
+                std::memcpy(buffer.data() + (size_t(r) * chunk + x) * sampleBytes,
+                            data.data() + (size_t(y0 + r) * s.width + x0 + x) * pixelBytes +
+                                plane * sampleBytes,
+                            sampleBytes);
+    };
+    if (s.tileSize) {
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, s.tileSize);
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, s.tileSize);
+    } else {
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP,
+                     s.rowsPerStrip ? s.rowsPerStrip : TIFFDefaultStripSize(tif, 0));
+    }
+    for (uint16_t plane = 0; plane < s.samplesPerPixel; ++plane)
+        for (uint32_t y0 = 0; y0 < s.height; y0 += chunkRows)
+            for (uint32_t x0 = 0; x0 < s.width; x0 += chunk) {
+                gather(plane, x0, y0);
+                if (s.tileSize)
+                    TIFFWriteTile(tif, buffer.data(), x0, y0, 0, plane);
+                else
+                    TIFFWriteScanline(tif, buffer.data(), y0, plane);
+            }
+}
+
+} // namespace
+
 Bytes MakeTiff(const TiffSpec& s) {
     const std::filesystem::path path =
         std::filesystem::temp_directory_path() /
@@ -213,7 +251,8 @@ Bytes MakeTiff(const TiffSpec& s) {
         TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, s.photometric);
         TIFFSetField(tif, TIFFTAG_COMPRESSION, s.compression);
         TIFFSetField(tif, TIFFTAG_ORIENTATION, s.orientation);
-        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG,
+                     s.planar ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
         if ((s.samplesPerPixel == 2 || s.samplesPerPixel == 4) &&
             s.photometric != PHOTOMETRIC_SEPARATED) {
             uint16_t extra = s.extraSample;
@@ -234,7 +273,9 @@ Bytes MakeTiff(const TiffSpec& s) {
                          s.iccProfile.data());
         std::vector<uint8_t> data = s.rows;
         data.resize(size_t(rowBytes * s.height));
-        if (s.tileSize) {
+        if (s.planar) {
+            WritePlanes(tif, s, data);
+        } else if (s.tileSize) {
             TIFFSetField(tif, TIFFTAG_TILEWIDTH, s.tileSize);
             TIFFSetField(tif, TIFFTAG_TILELENGTH, s.tileSize);
             const uint64_t tileRow =

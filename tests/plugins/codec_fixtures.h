@@ -73,6 +73,7 @@ struct TiffSpec {
     uint16_t extraSample = 0;  // EXTRASAMPLE_UNSPECIFIED unless samples exceed the colour ones
     uint32_t rowsPerStrip = 0; // 0: libtiff's default
     uint32_t tileSize = 0;     // nonzero: square tiles of this size
+    bool planar = false;       // each sample in a plane of its own (`rows` stay interleaved)
     bool bigEndian = false;
     bool bigTiff = false;
     float xResolution = 0, yResolution = 0;

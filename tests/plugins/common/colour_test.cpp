@@ -378,6 +378,183 @@ TEST_F(TiffProfiles, CmykProfileReplacesThePlainInkConversion) {
     EXPECT_EQ(plugin_.Decode(MakeTiff(s)).bits, plain.bits) << "a cut profile changes nothing";
 }
 
+// Ink amounts that differ from pixel to pixel, as 8-bit samples.
+Bytes InkChart(uint32_t width, uint32_t height) {
+    Bytes ink;
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+            ink.insert(ink.end(), {uint8_t(x * 13), uint8_t(y * 21), uint8_t((x + y) * 7),
+                                   uint8_t((x * y) % 5 * 30)});
+    return ink;
+}
+
+// The same samples at 16 bits: v becomes v * 257, which narrows back to v exactly.
+Bytes Widened(const Bytes& samples) {
+    Bytes wide;
+    for (const uint8_t v : samples)
+        wide.insert(wide.end(), {v, v}); // v * 257 in either byte order
+    return wide;
+}
+
+// However the ink samples are arranged, the picture is what the interleaved 8-bit strips give,
+// with the profile (which visibly changes it) and without.
+TEST_F(TiffProfiles, CmykProfileAppliesToEveryArrangementOfInk) {
+    const Bytes pale = PaleCmykProfile();
+    ASSERT_FALSE(pale.empty());
+    constexpr uint32_t kWidth = 20, kHeight = 12; // not a whole number of tiles
+    struct Case {
+        const char* what;
+        uint32_t tileSize;
+        bool planar;
+        uint16_t bits;
+        uint16_t orientation;
+        uint16_t compression;
+    } cases[] = {
+        {"tiled", 16, false, 8, ORIENTATION_TOPLEFT, COMPRESSION_NONE},
+        {"tiled, LZW", 16, false, 8, ORIENTATION_TOPLEFT, COMPRESSION_LZW},
+        {"planar strips", 0, true, 8, ORIENTATION_TOPLEFT, COMPRESSION_NONE},
+        {"planar strips, Deflate", 0, true, 8, ORIENTATION_TOPLEFT, COMPRESSION_ADOBE_DEFLATE},
+        {"planar tiles, turned", 16, true, 8, ORIENTATION_RIGHTTOP, COMPRESSION_NONE},
+        {"16 bits", 0, false, 16, ORIENTATION_TOPLEFT, COMPRESSION_NONE},
+        {"16 bits, tiled, turned", 16, false, 16, ORIENTATION_LEFTBOT, COMPRESSION_LZW},
+        {"16 bits, planar", 0, true, 16, ORIENTATION_BOTLEFT, COMPRESSION_NONE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TiffSpec reference;
+        reference.width = kWidth;
+        reference.height = kHeight;
+        reference.samplesPerPixel = 4;
+        reference.photometric = PHOTOMETRIC_SEPARATED;
+        reference.orientation = c.orientation;
+        reference.rowsPerStrip = 5;
+        reference.rows = InkChart(kWidth, kHeight);
+        reference.iccProfile = pale;
+        TiffSpec s = reference;
+        s.tileSize = c.tileSize;
+        s.planar = c.planar;
+        s.bitsPerSample = c.bits;
+        s.compression = c.compression;
+        if (c.bits == 16) s.rows = Widened(s.rows);
+        const DeliveredDib expected = plugin_.Decode(MakeTiff(reference));
+        reference.iccProfile.clear();
+        const DeliveredDib plain = plugin_.Decode(MakeTiff(reference));
+        const DeliveredDib p = plugin_.Decode(MakeTiff(s));
+        ASSERT_EQ(p.rc, SPI_OK);
+        ASSERT_EQ(expected.rc, SPI_OK);
+        EXPECT_EQ(p.width(), expected.width());
+        EXPECT_EQ(p.height(), expected.height());
+        EXPECT_EQ(p.bits, expected.bits);
+        s.iccProfile.clear();
+        const DeliveredDib unconverted = plugin_.Decode(MakeTiff(s));
+        ASSERT_EQ(unconverted.rc, SPI_OK);
+        EXPECT_NE(unconverted.bits, p.bits) << "the profile must show";
+        EXPECT_EQ(unconverted.bits, plain.bits) << "without it, the plain ink formula";
+    }
+}
+
+// A grey profile with a straight tone curve: mid greys come out far lighter in sRGB.
+Bytes LinearGreyProfile() {
+    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
+    cmsHPROFILE p = cmsCreateGrayProfile(cmsD50_xyY(), linear);
+    const Bytes bytes = SaveProfile(p);
+    cmsCloseProfile(p);
+    cmsFreeToneCurve(linear);
+    return bytes;
+}
+
+// Grey pictures with alpha, turned, deep or tiled show the grey profile as the indexed ones do;
+// the alpha is no grey and goes through no profile. Without the profile each row shows its grey.
+TEST_F(TiffProfiles, GreyProfileAppliesWhateverTheLayout) {
+    const Bytes profile = LinearGreyProfile();
+    ASSERT_FALSE(profile.empty());
+    constexpr uint32_t kSide = 8;
+    struct Case {
+        const char* what;
+        uint16_t samples, bits, photometric, orientation, extraSample;
+        uint32_t tileSize;
+        bool planar;
+    } cases[] = {
+        {"grey and alpha", 2, 8, PHOTOMETRIC_MINISBLACK, ORIENTATION_TOPLEFT,
+         EXTRASAMPLE_UNASSALPHA, 0, false},
+        {"grey and associated alpha", 2, 8, PHOTOMETRIC_MINISBLACK, ORIENTATION_TOPLEFT,
+         EXTRASAMPLE_ASSOCALPHA, 0, false},
+        {"grey and alpha, tiled", 2, 8, PHOTOMETRIC_MINISBLACK, ORIENTATION_TOPLEFT,
+         EXTRASAMPLE_UNASSALPHA, 16, false},
+        {"grey and alpha, planar", 2, 8, PHOTOMETRIC_MINISBLACK, ORIENTATION_TOPLEFT,
+         EXTRASAMPLE_UNASSALPHA, 0, true},
+        {"grey and alpha, 16 bits", 2, 16, PHOTOMETRIC_MINISBLACK, ORIENTATION_TOPLEFT,
+         EXTRASAMPLE_UNASSALPHA, 0, false},
+        {"grey and alpha, turned", 2, 8, PHOTOMETRIC_MINISBLACK, ORIENTATION_RIGHTBOT,
+         EXTRASAMPLE_UNASSALPHA, 0, false},
+        {"white is zero, with alpha", 2, 8, PHOTOMETRIC_MINISWHITE, ORIENTATION_TOPLEFT,
+         EXTRASAMPLE_UNASSALPHA, 0, false},
+        {"grey, 16 bits", 1, 16, PHOTOMETRIC_MINISBLACK, ORIENTATION_TOPLEFT, 0, 0, false},
+        {"grey, 16 bits, tiled", 1, 16, PHOTOMETRIC_MINISBLACK, ORIENTATION_TOPLEFT, 0, 16, false},
+        {"grey, turned", 1, 8, PHOTOMETRIC_MINISBLACK, ORIENTATION_LEFTTOP, 0, 0, false},
+        {"grey, 4 bits, turned", 1, 4, PHOTOMETRIC_MINISBLACK, ORIENTATION_LEFTTOP, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each stored row one grey, from black to white as shown; the alpha, where there is
+        // one, alternates between opaque and half column by column.
+        auto shown = [&](uint32_t y) {
+            return c.bits == 4 ? uint8_t(y * 2 * 17) : uint8_t(y * 255 / (kSide - 1));
+        };
+        TiffSpec s;
+        s.width = s.height = kSide;
+        s.samplesPerPixel = c.samples;
+        s.bitsPerSample = c.bits;
+        s.photometric = c.photometric;
+        s.orientation = c.orientation;
+        s.extraSample = c.extraSample;
+        s.tileSize = c.tileSize;
+        s.planar = c.planar;
+        Bytes stored;
+        for (uint32_t y = 0; y < kSide; ++y)
+            for (uint32_t x = 0; x < kSide; ++x) {
+                const uint8_t v =
+                    c.photometric == PHOTOMETRIC_MINISWHITE ? 255 - shown(y) : shown(y);
+                if (c.bits == 4) {
+                    if (x % 2 == 0) stored.push_back(uint8_t(y * 2 * 0x11)); // two pixels
+                    continue;
+                }
+                stored.push_back(v);
+                if (c.samples == 2) stored.push_back(uint8_t(255 >> (x % 2)));
+            }
+        s.rows = c.bits == 16 ? Widened(stored) : stored;
+        const DeliveredDib unconverted = plugin_.Decode(MakeTiff(s));
+        s.iccProfile = profile;
+        const DeliveredDib p = plugin_.Decode(MakeTiff(s));
+        ASSERT_EQ(p.rc, SPI_OK);
+        ASSERT_EQ(unconverted.rc, SPI_OK);
+        ASSERT_EQ(p.width(), int(kSide));
+        // Stored row y lies on a column once turned upright, counted from the right when
+        // flipped too.
+        const bool turned = c.orientation >= ORIENTATION_LEFTTOP;
+        const bool flipped = c.orientation == ORIENTATION_RIGHTBOT;
+        auto at = [&](const DeliveredDib& d, uint32_t y, uint32_t along) {
+            const auto line = int32_t(flipped ? kSide - 1 - y : y);
+            return turned ? d.Bgr(line, int32_t(along)) : d.Bgr(int32_t(along), line);
+        };
+        int worst = 0, worstUnconverted = 0, moved = 0;
+        for (uint32_t y = 0; y < kSide; ++y) {
+            const Bytes e =
+                Convert(profile, TYPE_GRAY_8, BuiltInSrgb(), TYPE_RGB_8, Bytes{shown(y)}, 1);
+            const Colour g{shown(y), shown(y), shown(y)};
+            for (uint32_t along = 0; along < kSide; ++along) {
+                worst = std::max(worst, ChannelDifference(at(p, y, along), {e[0], e[1], e[2]}));
+                worstUnconverted =
+                    std::max(worstUnconverted, ChannelDifference(at(unconverted, y, along), g));
+                moved = std::max(moved, ChannelDifference(at(p, y, along), g));
+            }
+        }
+        EXPECT_LE(worst, 1) << "through the profile";
+        EXPECT_LE(worstUnconverted, 1) << "without it";
+        EXPECT_GT(moved, 10) << "the profile must show";
+    }
+}
+
 TEST_F(TiffProfiles, IndexedPicturesConvertTheirTable) {
     ZORVANE_REQUIRE_PROFILES();
     const Bytes adobe = ProfileFile("compatibleWithAdobeRGB1998.icc"),
