@@ -345,10 +345,15 @@ void PatchTiffTag(Bytes& b, uint16_t tag, uint32_t value) {
 
 void PatchTiffArray(Bytes& b, uint16_t tag, uint32_t index, uint32_t value) {
     const size_t e = FindEntry(b, tag);
-    if (Get16(b, e + 2) != TIFF_LONG) throw std::runtime_error("not a LONG array");
+    const uint16_t type = Get16(b, e + 2);
+    if (type != TIFF_LONG && type != TIFF_SHORT) throw std::runtime_error("not a LONG array");
+    const size_t entryBytes = type == TIFF_LONG ? 4 : 2;
     const uint32_t n = Get32(b, e + 4);
-    const size_t at = n == 1 ? e + 8 : Get32(b, e + 8);
-    Put32(b, at + 4 * size_t(index), value);
+    const size_t at = n * entryBytes <= 4 ? e + 8 : Get32(b, e + 8);
+    if (type == TIFF_LONG)
+        Put32(b, at + 4 * size_t(index), value);
+    else
+        Put16(b, at + 2 * size_t(index), uint16_t(std::min<uint32_t>(value, 0xFFFF)));
 }
 
 void RenameTiffTag(Bytes& b, uint16_t tag, uint16_t newTag) {

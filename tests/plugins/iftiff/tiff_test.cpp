@@ -305,6 +305,80 @@ TEST_F(TiffPlugin, MissingStripsKeepTheRowsRead) {
     }
 }
 
+// Ink and grey read as stored (16-bit, planar, tiled, grey with alpha) from files whose strips
+// or tiles lie: the rows before the first missing strip or band of tiles stay, the rest is black;
+// nothing read at all is broken data, and a claim beyond the limits is refused.
+TEST_F(TiffPlugin, StoredSamplesFromLyingFiles) {
+    constexpr uint32_t kBeyond = 0x7FFFFF00; // an offset or count far beyond any test file
+    static constexpr uint8_t kInk = 0x80;    // as 16 bits too: 0x8080
+    const uint32_t inked = Rgb(63, 63, 63);  // that ink by the plain formula
+    auto cmyk16 = [](uint32_t width, uint32_t height, bool planar, uint32_t tileSize) {
+        TiffSpec s;
+        s.width = width;
+        s.height = height;
+        s.samplesPerPixel = 4;
+        s.bitsPerSample = 16;
+        s.photometric = PHOTOMETRIC_SEPARATED;
+        s.rowsPerStrip = 2;
+        s.planar = planar;
+        s.tileSize = tileSize;
+        s.rows.assign(size_t(width) * height * 8, kInk);
+        return MakeTiff(s);
+    };
+    TiffSpec greyAlpha;
+    greyAlpha.width = 8;
+    greyAlpha.height = 32;
+    greyAlpha.samplesPerPixel = 2;
+    greyAlpha.extraSample = EXTRASAMPLE_UNASSALPHA;
+    greyAlpha.tileSize = 16;
+    for (uint32_t i = 0; i < 8 * 32; ++i)
+        greyAlpha.rows.insert(greyAlpha.rows.end(), {99, 255});
+
+    Bytes stripGone = cmyk16(8, 8, false, 0);
+    PatchTiffArray(stripGone, TIFFTAG_STRIPOFFSETS, 2, kBeyond); // rows 4 and 5
+    Bytes planeStripGone = cmyk16(8, 8, true, 0);
+    PatchTiffArray(planeStripGone, TIFFTAG_STRIPOFFSETS, 3 * 4 + 1, kBeyond); // black, rows 2, 3
+    Bytes planeStripTooLong = cmyk16(8, 8, true, 0);
+    PatchTiffArray(planeStripTooLong, TIFFTAG_STRIPBYTECOUNTS, 2 * 4 + 2, kBeyond); // rows 4, 5
+    Bytes tileBandGone = MakeTiff(greyAlpha);
+    PatchTiffArray(tileBandGone, TIFFTAG_TILEOFFSETS, 1, kBeyond); // rows 16 to 31
+    Bytes firstTileTooLong = cmyk16(20, 8, false, 16);
+    PatchTiffArray(firstTileTooLong, TIFFTAG_TILEBYTECOUNTS, 0, kBeyond);
+    Bytes firstPlaneTileGone = cmyk16(20, 8, true, 16);
+    PatchTiffArray(firstPlaneTileGone, TIFFTAG_TILEOFFSETS, 2 * 2 + 1, kBeyond);
+    Bytes huge = cmyk16(8, 8, true, 0);
+    PatchTiffTag(huge, TIFFTAG_IMAGEWIDTH, 60000);
+    PatchTiffTag(huge, TIFFTAG_IMAGELENGTH, 60000);
+    PatchTiffTag(huge, TIFFTAG_ROWSPERSTRIP, 60000);
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        int32_t rc;
+        uint32_t rowsKept; // of those with data, from the top
+        uint32_t colour;   // of the rows kept
+    } cases[] = {
+        {"16-bit ink, a strip beyond the end", stripGone, SPI_OK, 4, inked},
+        {"planar 16-bit ink, one plane's strip beyond the end", planeStripGone, SPI_OK, 2, inked},
+        {"planar 16-bit ink, a strip longer than the file", planeStripTooLong, SPI_OK, 4, inked},
+        {"tiled grey and alpha, a band of tiles beyond the end", tileBandGone, SPI_OK, 16,
+         Rgb(99, 99, 99)},
+        {"tiled 16-bit ink, the first tile longer than the file", firstTileTooLong, SPI_BROKEN_DATA,
+         0, 0},
+        {"planar tiled 16-bit ink, a tile of the first band gone", firstPlaneTileGone,
+         SPI_BROKEN_DATA, 0, 0},
+        {"planar 16-bit ink claiming 60000 x 60000", huge, SPI_NO_MEMORY, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DeliveredDib p = plugin_.Decode(c.bytes);
+        ASSERT_EQ(p.rc, c.rc);
+        if (c.rc != SPI_OK) continue;
+        for (int32_t y = 0; y < p.height(); ++y)
+            EXPECT_EQ(p.Bgr(p.width() - 1, y), uint32_t(y) < c.rowsKept ? c.colour : Rgb(0, 0, 0))
+                << "row " << y;
+    }
+}
+
 TEST_F(TiffPlugin, BrokenFiles) {
     TiffSpec s;
     s.rows.assign(16, 1);
