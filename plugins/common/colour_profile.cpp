@@ -22,6 +22,7 @@ cmsColorSpaceSignature ExpectedSpace(InputPixels input) {
     case InputPixels::GreyRgba:
         return cmsSigGrayData;
     case InputPixels::Cmyk:
+    case InputPixels::Cmyk16:
     case InputPixels::InvertedCmyk:
         return cmsSigCmykData;
     default:
@@ -43,6 +44,8 @@ cmsUInt32Number FormatOf(InputPixels input) {
         return COLORSPACE_SH(PT_GRAY) | CHANNELS_SH(1) | EXTRA_SH(3) | BYTES_SH(1);
     case InputPixels::Cmyk:
         return TYPE_CMYK_8;
+    case InputPixels::Cmyk16:
+        return TYPE_CMYK_16;
     case InputPixels::InvertedCmyk:
         return TYPE_CMYK_8_REV;
     }
@@ -106,7 +109,7 @@ void ColourConversion::ConvertPalette(DibRgbQuad* palette, uint32_t entries) con
 
 bool ColourConversion::IsIdentity() const {
     if (fast_) return fast_->IsSrgb();
-    if (input_ == InputPixels::Cmyk || input_ == InputPixels::InvertedCmyk) return false;
+    if (ExpectedSpace(input_) == cmsSigCmykData) return false;
     // The test colours in the input's layout, and the BGR each should stay.
     std::vector<uint8_t> in, expected;
     auto add = [&](uint8_t r, uint8_t g, uint8_t b) {

@@ -28,6 +28,7 @@ enum class InputPixels {
     Grey,         // 1 byte
     GreyRgba,     // 4 bytes, the grey in the first (and repeated in the next two); the rest ignored
     Cmyk,         // 4 bytes of ink amounts
+    Cmyk16,       // 4 16-bit ink amounts in the machine's byte order
     InvertedCmyk, // 4 bytes, stored inverted (the Adobe convention)
 };
 

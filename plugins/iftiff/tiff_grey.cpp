@@ -31,18 +31,19 @@ int32_t ReadGrey(const TiffStream& stream, const Layout& l, spi::Progress& progr
     const bool inverted = l.photometric == PHOTOMETRIC_MINISWHITE;
     const unsigned step = l.samplesPerPixel;
     std::vector<uint8_t> grey(l.width);
-    return ReadStoredColour(stream, l, progress, out, [&](const uint8_t* samples, uint8_t* bgr) {
-        // As shown: white is 255 whichever way the file counts.
-        for (uint32_t x = 0; x < l.width; ++x)
-            grey[x] =
-                inverted ? uint8_t(kWhite - samples[size_t(x) * step]) : samples[size_t(x) * step];
-        if (conversion.active()) {
-            conversion.ConvertRow(grey.data(), bgr, l.width);
-            return;
-        }
-        for (uint32_t x = 0; x < l.width; ++x, bgr += 3)
-            bgr[0] = bgr[1] = bgr[2] = grey[x];
-    });
+    return ReadStoredColour(stream, l, progress, out, SampleDepth::Eight,
+                            [&](const uint8_t* samples, uint8_t* bgr) {
+                                // As shown: white is 255 whichever way the file counts.
+                                for (uint32_t x = 0; x < l.width; ++x)
+                                    grey[x] = inverted ? uint8_t(kWhite - samples[size_t(x) * step])
+                                                       : samples[size_t(x) * step];
+                                if (conversion.active()) {
+                                    conversion.ConvertRow(grey.data(), bgr, l.width);
+                                    return;
+                                }
+                                for (uint32_t x = 0; x < l.width; ++x, bgr += 3)
+                                    bgr[0] = bgr[1] = bgr[2] = grey[x];
+                            });
 }
 
 } // namespace iftiff

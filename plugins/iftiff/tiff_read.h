@@ -9,6 +9,7 @@
 #include "plugins/common/spi_dib.h"
 #include "plugins/common/spi_entry.h"
 #include "plugins/iftiff/tiff_layout.h"
+#include "plugins/iftiff/tiff_samples.h"
 #include "plugins/iftiff/tiff_stream.h"
 
 namespace iftiff {
@@ -37,13 +38,13 @@ bool ReadsGrey(const TiffStream& stream, const Layout& layout);
 int32_t ReadGrey(const TiffStream& stream, const Layout& layout, spi::Progress& progress,
                  spi::DibOutput& out);
 
-// Turns one stored row (8-bit samples, interleaved) into one row of BGR pixels.
+// Turns one stored row (interleaved samples, as deep as asked for) into one row of BGR pixels.
 using SamplesToBgr = std::function<void(const uint8_t* samples, uint8_t* bgr)>;
 
 // Reads the stored samples row by row into a 24-bit DIB turned upright. Data that ends early or
 // turns invalid keeps the rows read before and leaves the rest black; SPI_BROKEN_DATA when not
 // even the first row can be read.
 int32_t ReadStoredColour(const TiffStream& stream, const Layout& layout, spi::Progress& progress,
-                         spi::DibOutput& out, const SamplesToBgr& convert);
+                         spi::DibOutput& out, SampleDepth depth, const SamplesToBgr& convert);
 
 } // namespace iftiff

@@ -23,19 +23,23 @@ bool ReadOk(const TiffStream& stream, int errorsBefore, tmsize_t result) {
     return result >= 0 && stream.diagnostics().errors == errorsBefore;
 }
 
-// Copies `count` stored samples, `srcStep` samples apart, to 8-bit samples `dstStep` apart.
-// 16-bit samples come in the machine's byte order (libtiff swapped them) and are rounded.
-void Narrow(const uint8_t* src, size_t srcStep, uint8_t* dst, size_t dstStep, size_t count,
-            unsigned bytesPerSample) {
-    if (bytesPerSample == 1) {
+// Copies `count` stored samples, `srcStep` samples apart, to samples `dstStep` apart: kept at
+// 16 bits, or as 8 bits (16-bit samples rounded). 16-bit samples come in the machine's byte order
+// (libtiff swapped them).
+void CopySamples(const uint8_t* src, size_t srcStep, uint8_t* dst, size_t dstStep, size_t count,
+                 unsigned storedBytes, unsigned deliveredBytes) {
+    if (storedBytes == 1) {
         for (size_t i = 0; i < count; ++i)
             dst[i * dstStep] = src[i * srcStep];
-        return;
-    }
-    for (size_t i = 0; i < count; ++i) {
-        uint16_t v;
-        std::memcpy(&v, src + i * srcStep * 2, 2);
-        dst[i * dstStep] = uint8_t((v * kEightBitMax + kSixteenBitMax / 2) / kSixteenBitMax);
+    } else if (deliveredBytes == 2) {
+        for (size_t i = 0; i < count; ++i)
+            std::memcpy(dst + i * dstStep * 2, src + i * srcStep * 2, 2);
+    } else {
+        for (size_t i = 0; i < count; ++i) {
+            uint16_t v;
+            std::memcpy(&v, src + i * srcStep * 2, 2);
+            dst[i * dstStep] = uint8_t((v * kEightBitMax + kSixteenBitMax / 2) / kSixteenBitMax);
+        }
     }
 }
 
@@ -45,16 +49,22 @@ struct Arrangement {
     uint32_t height = 0;
     unsigned samples = 0;        // per pixel
     unsigned bytesPerSample = 0; // 1 or 2
+    unsigned deliveredBytes = 0; // 1, or 2 when 16-bit samples are kept
     bool planar = false;         // one plane per sample
     unsigned planes() const { return planar ? samples : 1; }
     unsigned samplesPerChunk() const { return planar ? 1 : samples; } // in a strip or tile pixel
-    size_t rowBytes() const { return size_t(width) * samples; }       // a gathered row
+    size_t rowBytes() const { return size_t(width) * samples * deliveredBytes; } // gathered
 };
 
-Arrangement ArrangementOf(TIFF* tif, const Layout& l) {
+Arrangement ArrangementOf(TIFF* tif, const Layout& l, SampleDepth depth) {
     uint16_t planar = PLANARCONFIG_CONTIG;
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
-    return Arrangement{l.width, l.height, l.samplesPerPixel, unsigned(l.bitsPerSample / 8),
+    const unsigned stored = l.bitsPerSample / 8;
+    return Arrangement{l.width,
+                       l.height,
+                       l.samplesPerPixel,
+                       stored,
+                       depth == SampleDepth::AsStored ? stored : 1,
                        planar == PLANARCONFIG_SEPARATE && l.samplesPerPixel > 1};
 }
 
@@ -63,13 +73,14 @@ StoredRead ReadContiguousStrips(const TiffStream& stream, const Arrangement& a,
                                 const StoredRowSink& sink) {
     TIFF* tif = stream.get();
     const uint64_t scanline = TIFFScanlineSize64(tif);
-    if (scanline < a.rowBytes() * a.bytesPerSample) return {SPI_BROKEN_DATA, 0};
+    if (scanline < uint64_t(a.width) * a.samples * a.bytesPerSample) return {SPI_BROKEN_DATA, 0};
     std::vector<uint8_t> stored(static_cast<size_t>(scanline)), row(a.rowBytes());
     for (uint32_t y = 0; y < a.height; ++y) {
         const int errorsBefore = stream.diagnostics().errors;
         if (!ReadOk(stream, errorsBefore, TIFFReadScanline(tif, stored.data(), y, 0)))
             return {y > 0 ? SPI_OK : SPI_BROKEN_DATA, y};
-        Narrow(stored.data(), 1, row.data(), 1, row.size(), a.bytesPerSample);
+        CopySamples(stored.data(), 1, row.data(), 1, size_t(a.width) * a.samples, a.bytesPerSample,
+                    a.deliveredBytes);
         if (!sink(y, row.data())) return {SPI_ABORTED, y};
     }
     return {SPI_OK, a.height};
@@ -136,11 +147,13 @@ private:
         const unsigned perPixel = a_.samplesPerChunk();
         for (uint32_t r = 0; r < rows; ++r) {
             const uint8_t* src = chunk_.get() + r * chunkRowBytes_;
-            uint8_t* dst = band_.get() + r * a_.rowBytes() + size_t(x0) * a_.samples + plane;
+            uint8_t* dst = band_.get() + r * a_.rowBytes() +
+                           (size_t(x0) * a_.samples + plane) * a_.deliveredBytes;
             if (a_.planar)
-                Narrow(src, 1, dst, a_.samples, width, a_.bytesPerSample);
+                CopySamples(src, 1, dst, a_.samples, width, a_.bytesPerSample, a_.deliveredBytes);
             else
-                Narrow(src, 1, dst, 1, size_t(width) * perPixel, a_.bytesPerSample);
+                CopySamples(src, 1, dst, 1, size_t(width) * perPixel, a_.bytesPerSample,
+                            a_.deliveredBytes);
         }
     }
 
@@ -190,8 +203,9 @@ bool HasStoredSamples(TIFF* tif, const Layout& l) {
            compression != COMPRESSION_JPEG;
 }
 
-StoredRead ReadStoredRows(const TiffStream& stream, const Layout& l, const StoredRowSink& sink) {
-    const Arrangement a = ArrangementOf(stream.get(), l);
+StoredRead ReadStoredRows(const TiffStream& stream, const Layout& l, SampleDepth depth,
+                          const StoredRowSink& sink) {
+    const Arrangement a = ArrangementOf(stream.get(), l, depth);
     if (!l.tiled && !a.planar) return ReadContiguousStrips(stream, a, sink);
     return BandReader(stream, l, a).Read(sink);
 }

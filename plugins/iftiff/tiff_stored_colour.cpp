@@ -17,18 +17,19 @@ constexpr int kBgrBytes = 3;
 } // namespace
 
 int32_t ReadStoredColour(const TiffStream& stream, const Layout& l, spi::Progress& progress,
-                         spi::DibOutput& out, const SamplesToBgr& convert) {
+                         spi::DibOutput& out, SampleDepth depth, const SamplesToBgr& convert) {
     if (const int32_t rc =
             out.Allocate(int32_t(l.uprightWidth()), int32_t(l.uprightHeight()), kColourBits, 0);
         rc != SPI_OK)
         return rc;
     std::vector<uint8_t> band(spi::OrientedWriter::BandBytes(l.orientation, l.width, kBgrBytes));
     spi::OrientedWriter writer(out, l.orientation, l.width, l.height, kBgrBytes, band.data());
-    const StoredRead read = ReadStoredRows(stream, l, [&](uint32_t y, const uint8_t* samples) {
-        convert(samples, writer.Row(y));
-        writer.RowDone(y);
-        return progress.Report(int32_t(y + 1), int32_t(l.height));
-    });
+    const StoredRead read =
+        ReadStoredRows(stream, l, depth, [&](uint32_t y, const uint8_t* samples) {
+            convert(samples, writer.Row(y));
+            writer.RowDone(y);
+            return progress.Report(int32_t(y + 1), int32_t(l.height));
+        });
     if (read.rc != SPI_OK) return read.rc;
     // What was read before stays; the rest is black, as the other readers leave it.
     for (uint32_t rest = read.rows; rest < l.height; ++rest) {

@@ -449,7 +449,11 @@ TEST_F(TiffProfiles, CmykProfileAppliesToEveryArrangementOfInk) {
         const DeliveredDib unconverted = plugin_.Decode(MakeTiff(s));
         ASSERT_EQ(unconverted.rc, SPI_OK);
         EXPECT_NE(unconverted.bits, p.bits) << "the profile must show";
-        EXPECT_EQ(unconverted.bits, plain.bits) << "without it, the plain ink formula";
+        ASSERT_EQ(unconverted.bits.size(), plain.bits.size());
+        int worst = 0; // 16-bit ink is rounded to the nearest level, 8-bit ink down
+        for (size_t i = 0; i < plain.bits.size(); ++i)
+            worst = std::max(worst, std::abs(int(unconverted.bits[i]) - int(plain.bits[i])));
+        EXPECT_LE(worst, 1) << "without it, the plain ink formula";
     }
 }
 
