@@ -14,6 +14,7 @@ namespace iftiff {
 namespace {
 
 constexpr uint8_t kWhite = 255;
+constexpr uint16_t kMaxGreySamples = 2; // grey and alpha
 
 bool IsGrey(uint16_t photometric) {
     return photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
@@ -22,7 +23,14 @@ bool IsGrey(uint16_t photometric) {
 } // namespace
 
 bool ReadsGrey(const TiffStream& stream, const Layout& l) {
-    return l.route == Route::Colour && IsGrey(l.photometric) && HasStoredSamples(stream.get(), l);
+    // One grey sample a pixel and the extra ones the file declares (alpha), as libtiff's RGBA
+    // reader takes them; other counts stay refused as that reader refuses them.
+    uint16_t extraCount = 0;
+    const uint16_t* extraKinds = nullptr;
+    TIFFGetFieldDefaulted(stream.get(), TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds);
+    return l.route == Route::Colour && IsGrey(l.photometric) &&
+           l.samplesPerPixel == extraCount + 1 && l.samplesPerPixel <= kMaxGreySamples &&
+           HasStoredSamples(stream.get(), l);
 }
 
 int32_t ReadGrey(const TiffStream& stream, const Layout& l, spi::Progress& progress,

@@ -74,6 +74,7 @@ StoredRead ReadContiguousStrips(const TiffStream& stream, const Arrangement& a,
     TIFF* tif = stream.get();
     const uint64_t scanline = TIFFScanlineSize64(tif);
     if (scanline < uint64_t(a.width) * a.samples * a.bytesPerSample) return {SPI_BROKEN_DATA, 0};
+    if (scanline > spi::kMaxBitmapBytes) return {SPI_NO_MEMORY, 0};
     std::vector<uint8_t> stored(static_cast<size_t>(scanline)), row(a.rowBytes());
     for (uint32_t y = 0; y < a.height; ++y) {
         const int errorsBefore = stream.diagnostics().errors;
