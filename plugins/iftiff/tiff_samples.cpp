@@ -75,14 +75,17 @@ StoredRead ReadContiguousStrips(const TiffStream& stream, const Arrangement& a,
     const uint64_t scanline = TIFFScanlineSize64(tif);
     if (scanline < uint64_t(a.width) * a.samples * a.bytesPerSample) return {SPI_BROKEN_DATA, 0};
     if (scanline > spi::kMaxBitmapBytes) return {SPI_NO_MEMORY, 0};
-    std::vector<uint8_t> stored(static_cast<size_t>(scanline)), row(a.rowBytes());
+    // Samples delivered as stored are delivered from where libtiff put them.
+    const bool asStored = a.bytesPerSample == a.deliveredBytes;
+    std::vector<uint8_t> stored(static_cast<size_t>(scanline)), row(asStored ? 0 : a.rowBytes());
     for (uint32_t y = 0; y < a.height; ++y) {
         const int errorsBefore = stream.diagnostics().errors;
         if (!ReadOk(stream, errorsBefore, TIFFReadScanline(tif, stored.data(), y, 0)))
             return {y > 0 ? SPI_OK : SPI_BROKEN_DATA, y};
-        CopySamples(stored.data(), 1, row.data(), 1, size_t(a.width) * a.samples, a.bytesPerSample,
-                    a.deliveredBytes);
-        if (!sink(y, row.data())) return {SPI_ABORTED, y};
+        if (!asStored)
+            CopySamples(stored.data(), 1, row.data(), 1, size_t(a.width) * a.samples,
+                        a.bytesPerSample, a.deliveredBytes);
+        if (!sink(y, asStored ? stored.data() : row.data())) return {SPI_ABORTED, y};
     }
     return {SPI_OK, a.height};
 }
