@@ -138,14 +138,24 @@ void WriteGif(const std::filesystem::path& path) {
     GifFreeMapObject(map);
 }
 
-void WriteTiff(const std::filesystem::path& path, bool palette) {
+enum class TiffKind { Rgb, Palette, GreyAlpha };
+
+void WriteTiff(const std::filesystem::path& path, TiffKind kind) {
     TIFF* tif = TIFFOpen(path.c_str(), "w");
     if (!tif) throw std::runtime_error("cannot write " + path.string());
+    const bool palette = kind == TiffKind::Palette, greyAlpha = kind == TiffKind::GreyAlpha;
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kWidth);
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kHeight);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, palette ? 1 : 3);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, palette ? 1 : greyAlpha ? 2 : 3);
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, palette ? PHOTOMETRIC_PALETTE : PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC,
+                 palette     ? PHOTOMETRIC_PALETTE
+                 : greyAlpha ? PHOTOMETRIC_MINISBLACK
+                             : PHOTOMETRIC_RGB);
+    if (greyAlpha) {
+        const uint16_t alpha = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &alpha);
+    }
     TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
@@ -165,6 +175,13 @@ void WriteTiff(const std::filesystem::path& path, bool palette) {
             for (int x = 0; x < kWidth; ++x)
                 line[size_t(x)] = PaletteIndex(&row[size_t(x) * 3]);
             TIFFWriteScanline(tif, line.data(), uint32_t(y), 0);
+        } else if (greyAlpha) {
+            // The green as grey, the red as alpha: both vary across the scene.
+            for (int x = 0; x < kWidth; ++x) {
+                row[size_t(x) * 2] = row[size_t(x) * 3 + 1];
+                row[size_t(x) * 2 + 1] = row[size_t(x) * 3];
+            }
+            TIFFWriteScanline(tif, row.data(), uint32_t(y), 0);
         } else {
             TIFFWriteScanline(tif, row.data(), uint32_t(y), 0);
         }
@@ -182,13 +199,15 @@ std::vector<BenchPicture> EnsurePictures(const std::filesystem::path& folder) {
         {"GIF 256 colours", folder / "scene-4000x3000.gif"},
         {"TIFF RGB LZW", folder / "scene-4000x3000-rgb.tif"},
         {"TIFF palette LZW", folder / "scene-4000x3000-palette.tif"},
+        {"TIFF grey and alpha LZW", folder / "scene-4000x3000-grey-alpha.tif"},
     };
     auto missing = [](const BenchPicture& p) { return !std::filesystem::exists(p.path); };
     if (missing(pictures[0])) WriteJpeg(pictures[0].path, false);
     if (missing(pictures[1])) WriteJpeg(pictures[1].path, true);
     if (missing(pictures[2])) WriteGif(pictures[2].path);
-    if (missing(pictures[3])) WriteTiff(pictures[3].path, false);
-    if (missing(pictures[4])) WriteTiff(pictures[4].path, true);
+    if (missing(pictures[3])) WriteTiff(pictures[3].path, TiffKind::Rgb);
+    if (missing(pictures[4])) WriteTiff(pictures[4].path, TiffKind::Palette);
+    if (missing(pictures[5])) WriteTiff(pictures[5].path, TiffKind::GreyAlpha);
     return pictures;
 }
 

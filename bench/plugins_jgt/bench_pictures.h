@@ -1,5 +1,6 @@
 // The benchmark's pictures: one 4000 × 3000 scene written as baseline and progressive JPEG,
-// 256-colour GIF and TIFF (RGB with LZW, and 8-bit palette), made once and kept in a folder.
+// 256-colour GIF and TIFF (RGB, 8-bit palette, and grey with alpha, all with LZW), made once and
+// kept in a folder.
 #pragma once
 
 #include <filesystem>
