@@ -24,6 +24,8 @@ set(CMAKE_INSTALL_RPATH_USE_LINK_PATH OFF)
 
 # The program and the plug-ins it loads at run time, and nothing else: what scripts/run.sh builds.
 add_custom_target(zorvane_runtime)
+# Every picture plug-in, for the tests and tools that load them all.
+add_custom_target(zorvane_plugins)
 
 # An executable that loads plug-ins by bare file name.
 function(zorvane_plugin_host target)
@@ -43,6 +45,7 @@ function(zorvane_plugin target file_stem)
   target_link_libraries(${target} PRIVATE zorvane_spi_common zorvane_memhandle)
   install(TARGETS ${target} LIBRARY DESTINATION ${ZORVANE_INSTALL_PLUGIN_DIR})
   add_dependencies(zorvane_runtime ${target})
+  add_dependencies(zorvane_plugins ${target})
 endfunction()
 
 # A GoogleTest executable run by CTest. QT: it gets a QApplication (offscreen) in its main();
