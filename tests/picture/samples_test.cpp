@@ -1,7 +1,8 @@
-// Every sample picture through a pane with the real plug-ins: it shows or fails with a handled
-// code or a class library exception, and every memory handle comes back.
+// Every sample picture and every example through a pane with the real plug-ins: it shows or
+// fails with a handled code or a class library exception, and every memory handle comes back.
 #include "picture/all.h"
 #include "platform/memhandle.h"
+#include "tests/examples/examples.h"
 #include "tests/support/samples.h"
 #include "vcl/dialogs.h"
 #include "vcl/sysutils.h"
@@ -9,7 +10,6 @@
 namespace {
 
 TEST(PaneSamplesTest, EverySampleShowsOrFailsCleanly) {
-    ZORVANE_REQUIRE_SAMPLES();
     int messages = 0;
     vcl::ScopedMessageBoxAnswerer answerer([&](const vcl::MessageBoxRequest&) {
         ++messages;
@@ -19,8 +19,8 @@ TEST(PaneSamplesTest, EverySampleShowsOrFailsCleanly) {
     pane.SetStretch(true);
     int shown = 0;
     for (const char* format :
-         {"bmp", "ico", "wmf", "emf", "jpeg", "gif", "tiff", "pic", "mag", "pi"}) {
-        for (const auto& sample : testsupport::SampleFiles(format)) {
+         {"bmp", "ico", "wmf", "emf", "jpeg", "gif", "tiff", "pic", "pic2", "mag", "xld4", "pi"}) {
+        for (const auto& sample : examples::ExampleAndSamples(format)) {
             const size_t handles = GlobalLiveHandles();
             const int before = messages;
             try {

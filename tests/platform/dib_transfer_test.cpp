@@ -426,7 +426,9 @@ TEST(DibRows, EachRowAsTheTransferConvertsIt) {
             EXPECT_FALSE(rows.ReadRow(2, nullptr, 3));
             const bool bgr = c.name == "24bpp";
             EXPECT_EQ(rows.StoredAsBgr(), bgr);
-            if (bgr) EXPECT_EQ(std::memcmp(rows.StoredRow(0), c.topRow.data(), 9), 0);
+            if (bgr) {
+                EXPECT_EQ(std::memcmp(rows.StoredRow(0), c.topRow.data(), 9), 0);
+            }
         }
     }
 }

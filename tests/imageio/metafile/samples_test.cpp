@@ -1,6 +1,7 @@
-// Every sample metafile either draws or is rejected cleanly; only deliberately broken ones may
-// be rejected.
+// Every sample metafile, and the examples, either draws or is rejected cleanly; only deliberately
+// broken ones may be rejected.
 #include "imageio/metafile/document.h"
+#include "tests/examples/examples.h"
 #include "tests/support/samples.h"
 
 #include <QImage>
@@ -19,10 +20,7 @@ using imageio::metafile::Document;
 using imageio::metafile::LoadStatus;
 
 void CheckFormat(const std::string& format) {
-    ZORVANE_REQUIRE_SAMPLES();
-    const auto files = testsupport::SampleFiles(format);
-    ASSERT_FALSE(files.empty());
-    for (const auto& path : files) {
+    for (const auto& path : examples::ExampleAndSamples(format)) {
         const auto bytes = testsupport::ReadBytes(path);
         Document doc;
         std::string reason;

@@ -13,6 +13,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -179,10 +181,8 @@ TEST(DecodeToolTest, MetafileOutputIsBoundedUnlessASizeIsAsked) {
     }
 }
 
-TEST(DecodeToolTest, SampleJpegBecomesPngAndPrintsItsRecord) {
-    ZORVANE_REQUIRE_SAMPLES();
-    const QString jpeg = QString::fromStdString(
-        (testsupport::SamplesDir() / "files/jpeg/imagers-test.jpg").string());
+TEST(DecodeToolTest, ExampleJpegBecomesPngAndPrintsItsRecord) {
+    const QString jpeg = QString::fromStdString(examples::Path("jpeg.jpg").string());
     QTemporaryDir dir;
     const QString out = dir.path() + "/out.png";
     ToolRun r = Decode({jpeg, out});
@@ -242,10 +242,9 @@ TEST(DecodeToolTest, PicturesBehindA128BytePrefixAreReadByThePaneAndTheTool) {
     }
 }
 
-// Every sample of the formats plug-ins deliver with a palette, converted in one run, compared
-// with what the plug-in itself delivers.
+// The example and every sample of the formats plug-ins deliver with a palette, converted in one
+// run, compared with what the plug-in itself delivers.
 TEST(DecodeToolTest, IndexedPicturesKeepThePluginsPaletteAndIndices) {
-    ZORVANE_REQUIRE_SAMPLES();
     struct Format {
         const char* folder;
         const char* plugin;
@@ -254,7 +253,7 @@ TEST(DecodeToolTest, IndexedPicturesKeepThePluginsPaletteAndIndices) {
     for (const Format& format : formats) {
         QTemporaryDir out;
         QStringList files;
-        for (const auto& sample : testsupport::SampleFiles(format.folder))
+        for (const auto& sample : examples::ExampleAndSamples(format.folder))
             if (!testsupport::IsTaggedBroken(sample))
                 files << QString::fromStdString(sample.string());
         ASSERT_FALSE(files.isEmpty()) << format.folder;
@@ -288,25 +287,37 @@ TEST(DecodeToolTest, IndexedPicturesKeepThePluginsPaletteAndIndices) {
     }
 }
 
+// The 15- and 24-bit examples, and the large bench picture of the sample collection when it is
+// there.
 TEST(DecodeToolTest, DirectColourPicturesAreRgbWithThePluginsColours) {
-    ZORVANE_REQUIRE_SAMPLES();
+    struct Picture {
+        std::filesystem::path file;
+        const char* plugin;
+    };
+    std::vector<Picture> pictures = {{examples::Path("pic.pic"), "ifpic.spi"},
+                                     {examples::Path("pic2.p2"), "ifpic2.spi"}};
     const auto bench = testsupport::SamplesDir() / "bench/BENCH-1600x1200.PIC";
-    if (!std::filesystem::exists(bench)) GTEST_SKIP() << "no bench picture";
-    QTemporaryDir dir;
-    const QString out = dir.path() + "/pic.png";
-    const ToolRun r = Decode({QString::fromStdString(bench.string()), out});
-    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    const testsupport::DeliveredDib dib =
-        testsupport::SpiPlugin("ifpic.spi").DecodeFile(bench.string(), 0);
-    ASSERT_EQ(dib.rc, SPI_OK);
-    const auto png = ReadStoredPng(out.toStdString());
-    ASSERT_EQ(png.colourType, PNG_COLOR_TYPE_RGB);
-    ASSERT_EQ(png.width, uint32_t(dib.width()));
-    for (uint32_t y = 0; y < png.height; y += 7) {
-        for (uint32_t x = 0; x < png.width; x += 3) {
-            const uint8_t* p = png.rows[y].data() + x * 3;
-            ASSERT_EQ(testsupport::Rgb(p[0], p[1], p[2]), dib.Bgr(int32_t(x), int32_t(y)))
-                << x << "," << y;
+    if (std::filesystem::exists(bench)) pictures.push_back({bench, "ifpic.spi"});
+    for (const Picture& picture : pictures) {
+        SCOPED_TRACE(picture.file.string());
+        QTemporaryDir dir;
+        const QString out = dir.path() + "/out.png";
+        const ToolRun r = Decode({QString::fromStdString(picture.file.string()), out});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const testsupport::DeliveredDib dib =
+            testsupport::SpiPlugin(picture.plugin).DecodeFile(picture.file.string(), 0);
+        ASSERT_EQ(dib.rc, SPI_OK);
+        ASSERT_GT(dib.header.biBitCount, 8);
+        const auto png = ReadStoredPng(out.toStdString());
+        ASSERT_EQ(png.colourType, PNG_COLOR_TYPE_RGB);
+        ASSERT_EQ(png.width, uint32_t(dib.width()));
+        ASSERT_EQ(png.height, uint32_t(std::abs(dib.height())));
+        for (uint32_t y = 0; y < png.height; y += 7) {
+            for (uint32_t x = 0; x < png.width; x += 3) {
+                const uint8_t* p = png.rows[y].data() + x * 3;
+                ASSERT_EQ(testsupport::Rgb(p[0], p[1], p[2]), dib.Bgr(int32_t(x), int32_t(y)))
+                    << x << "," << y;
+            }
         }
     }
 }

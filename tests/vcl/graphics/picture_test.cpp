@@ -1,5 +1,6 @@
 // The picture object: reader by extension, the exceptions for each kind of bad file, copies that
 // stay independent, and the sample bitmaps and icons through our readers.
+#include "tests/examples/examples.h"
 #include "tests/support/param_names.h"
 #include "tests/support/samples.h"
 #include "vcl/graphics.h"
@@ -107,9 +108,8 @@ TEST(BitmapTest, ResizingKeepsPixelsAndRefusesWhatCannotBeHeld) {
 }
 
 TEST(PictureSamplesTest, BitmapsAndIconsLoadOrFailCleanly) {
-    ZORVANE_REQUIRE_SAMPLES();
     for (const char* format : {"bmp", "ico"}) {
-        for (const auto& sample : testsupport::SampleFiles(format)) {
+        for (const auto& sample : examples::ExampleAndSamples(format)) {
             vcl::TPicture picture;
             try {
                 picture.LoadFromFile(sample.string());
