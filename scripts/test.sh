@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test, in timed stages:
-#   deps             the Debian packages (scripts/deps.sh)
+#   deps             the Debian packages (scripts/deps.sh), with clang and its fuzzing runtime
 #   build            the normal build
 #   test             every test in it: unit and window tests offscreen, end-to-end tests under Xvfb,
 #                    fuzz corpus replays
-#   package          in CI only: the Debian package installed, used and purged
+#   release-build    the build without tests and benchmarks, as scripts/run.sh and the README's
+#                    package command configure it
+#   package          in CI only: the Debian package of that build installed, used and purged
 #                    (scripts/package_check.sh)
+#   clang-build      everything (tests, benchmarks, libFuzzer targets) built with clang, every
+#                    warning an error
 #   sanitize-build   a Debug build with AddressSanitizer and UndefinedBehaviorSanitizer
 #   sanitize-test    the whole suite again in that build, but for the install tests (the sanitizer
 #                    runtime's dlopen ignores the RUNPATH they check). Its programs carry their
@@ -62,6 +66,19 @@ normal_build() {
   cmake --build build -j"$jobs"
 }
 
+release_build() {
+  cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DZORVANE_TESTS=OFF -DZORVANE_BENCH=OFF \
+    "${launcher[@]}"
+  cmake --build build-release -j"$jobs"
+}
+
+# Unoptimised: the warnings come from clang's front end, and the build is the quickest so.
+clang_build() {
+  CC=clang CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Debug -DZORVANE_WERROR=ON \
+    -DZORVANE_TESTS=ON -DZORVANE_BENCH=ON -DZORVANE_FUZZ=ON "${launcher[@]}"
+  cmake --build build-clang -j"$jobs"
+}
+
 # Under the sanitizers: every target and every test (empty lists), less the install label.
 sanitize_targets=()
 sanitize_tests=''
@@ -84,9 +101,11 @@ run_tests() {
   ctest -j"$jobs" --output-on-failure --timeout "$timeout" --repeat until-pass:2 "$@"
 }
 
-stage deps bash scripts/deps.sh
+stage deps bash scripts/deps.sh --fuzz
 stage build normal_build
 stage test run_tests build 300
-stage package bash scripts/package_check.sh build
+stage release-build release_build
+stage package bash scripts/package_check.sh build-release
+stage clang-build clang_build
 stage sanitize-build sanitizer_build
 stage sanitize-test run_tests build-sanitize 900 -LE install ${sanitize_tests:+-R "$sanitize_tests"}
