@@ -220,7 +220,7 @@ int SetAside(const std::string& file) {
     const std::string stamp = Timestamp();
     for (int attempt = 0; attempt < kMaxSetAsideAttempts; ++attempt) {
         std::string target = file + kSetAsideInfix + stamp;
-        if (attempt > 0) target += "-" + std::to_string(attempt);
+        if (attempt > 0) target += '-' + std::to_string(attempt);
         // A second name for the same bytes: atomic, and the original stays where it is.
         int error = link(file.c_str(), target.c_str()) == 0 ? 0 : errno;
         if (error == EPERM || error == EOPNOTSUPP || error == EMLINK) {
