@@ -12,10 +12,16 @@
 namespace vcl {
 namespace {
 
-// The window manager frames a mapped window within a few milliseconds; the frame is looked for
+// The window manager frames a mapped window within a few milliseconds, but a manager starved of
+// processor time by a busy machine was seen to take over three seconds. The frame is looked for
 // this often, for this long, after the first showing.
 constexpr int kFrameCheckIntervalMs = 20;
-constexpr int kFrameWaitMs = 3000;
+constexpr int kFrameWaitMs = 10000;
+// Once framed and centred, a busy manager may still apply the placement asked for before the
+// frame was known, moving the window off centre (seen under openbox on a loaded machine). The
+// place is watched this long and put right this often; later moves are the user's.
+constexpr int kSettleMs = 1500;
+constexpr int kMaxRecentrings = 3;
 
 } // namespace
 
@@ -61,16 +67,30 @@ void TForm::WatchForFrame() {
 }
 
 void TForm::FrameMayBeKnown() {
-    const bool framed = windowHandle() && !windowHandle()->frameMargins().isNull();
-    if (centredWithoutFrame_ && isVisible() && framed) {
-        centredWithoutFrame_ = false;
-        CentreOnScreen(); // once only: a later move is the user's
-    }
-    // Without a window manager no frame ever comes.
-    if (!centredWithoutFrame_ || --frameChecksLeft_ <= 0) {
+    if (!isVisible() || !windowHandle()) {
         centredWithoutFrame_ = false;
         frameWatch_->stop();
+        return;
     }
+    if (centredWithoutFrame_) {
+        if (!windowHandle()->frameMargins().isNull()) {
+            CentreOnScreen();
+            centredAt_ = pos();
+            settleChecksLeft_ = kSettleMs / kFrameCheckIntervalMs;
+            recentringsLeft_ = kMaxRecentrings;
+        } else if (--frameChecksLeft_ <= 0) {
+            // Without a window manager no frame ever comes.
+            centredWithoutFrame_ = false;
+            frameWatch_->stop();
+        }
+        return;
+    }
+    if (pos() != centredAt_ && recentringsLeft_ > 0) {
+        --recentringsLeft_;
+        CentreOnScreen();
+        centredAt_ = pos();
+    }
+    if (--settleChecksLeft_ <= 0) frameWatch_->stop();
 }
 
 void TForm::KeepPlace() {

@@ -125,10 +125,14 @@ private:
     TPosition position_ = poDesigned;
     bool shownOnce_ = false;
     // Centred before the window manager framed the window: centred again once the frame is
-    // known, which this timer watches for a while after the showing.
+    // known, which this timer watches for a while after the showing. After that the place is
+    // watched a little longer, for a manager still applying an older request.
     bool centredWithoutFrame_ = false;
     QTimer* frameWatch_ = nullptr;
     int frameChecksLeft_ = 0;
+    QPoint centredAt_;
+    int settleChecksLeft_ = 0;
+    int recentringsLeft_ = 0;
     // Where the window's client area was when it was last hidden, in screen pixels.
     std::optional<QRect> keptPlace_;
     bool closing_ = false;
